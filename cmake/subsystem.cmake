@@ -1,0 +1,14 @@
+# appmgr_subsystem(name DIR dir DEPS deps...): one static library per
+# subsystem from the .cpp files of its folder. A folder with no sources yet
+# becomes an interface library so that dependents still configure.
+function(appmgr_subsystem name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE appmgr_warnings)
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,84 @@
+// The meeting point of the two halves of the workstation: the DOS side
+// (int 21h, files, boot, state) and the screen side (BIOS video, the
+// terminal or the headless screen, the keyboard).
+//
+// The DOS side boots the machine and calls InstallBios and OpenConsole;
+// its console functions (02h, 07h, 0Bh) and writes to the screen through
+// handle 1 come here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+enum class DisplayType {
+  kColour,         // CGA/VGA colour: video at B800h, status port 3DAh
+  kMonochrome,     // MDA: video at B000h, status port 3BAh
+  kEgaColour,      // EGA-class adapter driving a colour display (0040:0087 bit 0 clear)
+  kEgaMonochrome,  // EGA-class adapter driving a monochrome display (bit 0 set)
+};
+
+// Connects BIOS services to the machine: int 10h (01h, 02h, 03h, 06h, 07h),
+// int 11h's equipment word, the byte 0040:0087, text video memory and the
+// display status ports with a retrace bit that toggles.
+void InstallBios(Machine& m, DisplayType display);
+
+// BIOS teletype output at the cursor: wraps after column 79, scrolls at
+// row 24, handles CR, LF, BS and BEL; with the cursor parked off the screen
+// it goes on from the last row.
+void TeletypeOut(uint8_t c);
+
+struct ConsoleOptions {
+  // No terminal: keys from key_script (when set) or standard input, the
+  // screen kept in memory only.
+  bool headless = false;
+  // Keys given as text in the key-script notation (see the workstation
+  // documentation); empty means read keys from standard input.
+  std::string key_script;
+  // Where the final screen is written at the end (headless or not), for
+  // tests; empty for none.
+  std::string screen_dump_path;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // One byte as DOS function 07h returns it: 1-255 for an ordinary key;
+  // for an extended key 0 first and its scan code on the next call. When no
+  // key will ever come again (scripted keys ran out) the program is ended
+  // with a clear message and a non-zero status; this never returns then.
+  virtual uint8_t ReadKeyByte() = 0;
+
+  // DOS function 0Bh: true when a byte is waiting. On a terminal it waits
+  // briefly before saying no, so that polling loops do not spin; headless,
+  // the end of scripted keys ends the program as ReadKeyByte does.
+  virtual bool KeyByteReady() = 0;
+
+  // Brings the terminal up to date with video memory and the cursor. Timed
+  // steps (opening effects) call it so that each step is seen.
+  virtual void Flush() = 0;
+
+  virtual void Bell() = 0;
+
+  // True while text written to standard output belongs on the simulated
+  // screen (a terminal is attached and the host's standard output is that
+  // terminal); false when it is redirected, or headless.
+  virtual bool StdoutToScreen() const = 0;
+
+  // Restores the terminal's modes (idempotent). Called on every way out.
+  virtual void Restore() = 0;
+};
+
+std::unique_ptr<Console> OpenConsole(Machine& m, const ConsoleOptions& options);
+
+// The console of the running program; null before boot.
+Console* CurrentConsole();
+void SetCurrentConsole(Console* console);
+
+}  // namespace pc

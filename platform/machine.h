@@ -1,0 +1,121 @@
+// The workstation as a DOS program meets it: registers, software
+// interrupts, port reads and far calls, over one simulated address space.
+//
+// Services (DOS, BIOS, drivers, the network shell) register their handlers
+// here; the system's code only ever calls Int86, InPort and FarCall and
+// reads or writes the address space through Mem().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/memory.h"
+
+namespace pc {
+
+// The register file seen by an interrupt or far call. Byte halves are
+// reached through accessors so that no union tricks are needed.
+struct Regs {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+  uint16_t si = 0, di = 0, bp = 0;
+  uint16_t ds = 0, es = 0;
+  bool carry = false;
+  bool zero = false;
+
+  static constexpr uint8_t Lo(uint16_t r) { return static_cast<uint8_t>(r); }
+  static constexpr uint8_t Hi(uint16_t r) { return static_cast<uint8_t>(r >> 8); }
+  static constexpr uint16_t Join(uint8_t hi, uint8_t lo) {
+    return static_cast<uint16_t>((hi << 8) | lo);
+  }
+
+  uint8_t al() const { return Lo(ax); }
+  uint8_t ah() const { return Hi(ax); }
+  uint8_t bl() const { return Lo(bx); }
+  uint8_t bh() const { return Hi(bx); }
+  uint8_t cl() const { return Lo(cx); }
+  uint8_t ch() const { return Hi(cx); }
+  uint8_t dl() const { return Lo(dx); }
+  uint8_t dh() const { return Hi(dx); }
+  void set_al(uint8_t v) { ax = Join(ah(), v); }
+  void set_ah(uint8_t v) { ax = Join(v, al()); }
+  void set_bl(uint8_t v) { bx = Join(bh(), v); }
+  void set_bh(uint8_t v) { bx = Join(v, bl()); }
+  void set_cl(uint8_t v) { cx = Join(ch(), v); }
+  void set_ch(uint8_t v) { cx = Join(v, cl()); }
+  void set_dl(uint8_t v) { dx = Join(dh(), v); }
+  void set_dh(uint8_t v) { dx = Join(v, dl()); }
+};
+
+using InterruptHandler = std::function<void(Regs&)>;
+// A handler in the int 2Fh chain answers true when it took the call.
+using MultiplexHandler = std::function<bool(Regs&)>;
+using PortReader = std::function<uint8_t()>;
+using PortWriter = std::function<void(uint8_t)>;
+using FarEntry = std::function<void(Regs&)>;
+
+class Machine {
+ public:
+  Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Memory& memory() { return *memory_; }
+  const Memory& memory() const { return *memory_; }
+
+  // Software interrupts. A vector with no handler returns with the
+  // registers unchanged, as an IRET stub would.
+  void SetVector(uint8_t vector, InterruptHandler handler);
+  void Interrupt(uint8_t vector, Regs& r);
+
+  // int 2Fh is a chain: handlers are asked newest first until one takes
+  // the call.
+  void AddMultiplexHandler(MultiplexHandler handler);
+
+  // I/O ports. An unconnected port reads FFh, as an open bus does.
+  void SetPortReader(uint16_t port, PortReader reader);
+  void SetPortWriter(uint16_t port, PortWriter writer);
+  uint8_t PortRead(uint16_t port);
+  void PortWrite(uint16_t port, uint8_t value);
+
+  // Far-call entry points (for example the IPX entry). Calling an address
+  // with no entry is a fault in the caller: it is reported and ignored.
+  void SetFarEntry(RealPtr address, FarEntry entry);
+  void CallFar(RealPtr address, Regs& r);
+  bool HasFarEntry(RealPtr address) const { return far_entries_.count(address) != 0; }
+
+ private:
+  std::unique_ptr<Memory> memory_;
+  std::vector<InterruptHandler> vectors_;
+  std::vector<MultiplexHandler> multiplex_;
+  std::map<uint16_t, PortReader> port_readers_;
+  std::map<uint16_t, PortWriter> port_writers_;
+  std::map<RealPtr, FarEntry> far_entries_;
+};
+
+// The machine the running program lives on. Tests make their own and
+// install it with MachineScope.
+Machine& CurrentMachine();
+bool HasCurrentMachine();
+
+class MachineScope {
+ public:
+  explicit MachineScope(Machine& m);
+  ~MachineScope();
+  MachineScope(const MachineScope&) = delete;
+  MachineScope& operator=(const MachineScope&) = delete;
+
+ private:
+  Machine* previous_;
+};
+
+// What the system's code calls.
+inline Memory& Mem() { return CurrentMachine().memory(); }
+inline void Int86(uint8_t vector, Regs& r) { CurrentMachine().Interrupt(vector, r); }
+inline uint8_t InPort(uint16_t port) { return CurrentMachine().PortRead(port); }
+inline void OutPort(uint16_t port, uint8_t v) { CurrentMachine().PortWrite(port, v); }
+inline void FarCall(RealPtr address, Regs& r) { CurrentMachine().CallFar(address, r); }
+
+}  // namespace pc

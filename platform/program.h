@@ -1,0 +1,31 @@
+// Starting a DOS program on the simulated workstation.
+//
+// A program's host main() hands over to RunProgram, which boots the
+// workstation from its description (the file named by the environment
+// variable WORKSTATION_FILE, or the built-in default), loads its state,
+// connects the screen and keyboard (a real terminal, or headless), builds
+// the program's PSP and environment, and calls dos_main with the command
+// line as DOS gives it: argv[0] is the program's DOS path (for example
+// C:\APPMENU.EXE), never the host's argv[0].
+//
+// The process ends when dos_main returns or when crt::exit is called; on
+// every way out the workstation state is saved and the terminal restored.
+#pragma once
+
+namespace pc {
+
+using DosMain = int (*)(int argc, char** argv);
+
+[[noreturn]] void RunProgram(const char* dos_path, int host_argc, char** host_argv,
+                             DosMain dos_main);
+
+// Registers an action for the end of the program (state saving, terminal
+// restore, screen dump). Actions run newest first, once, on every way out
+// that the process controls.
+void AtProgramEnd(void (*action)());
+
+// Runs the end-of-program actions and ends the process with status. Used by
+// crt::exit and by the console when scripted keys run out.
+[[noreturn]] void EndProgram(int status);
+
+}  // namespace pc

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "platform/machine.h"
+#include "platform/memory.h"
+
+namespace {
+
+TEST(Memory, FarPointerArithmetic) {
+  struct Case {
+    uint16_t seg, off;
+    uint32_t linear;
+  } cases[] = {
+      {0x0000, 0x0000, 0x00000}, {0x0040, 0x0087, 0x00487},
+      {0xB800, 0x0000, 0xB8000}, {0x1234, 0x5678, 0x179B8},
+      {0xFFFF, 0x0010, 0x00000},  // wraps at 1 MiB
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::PhysicalMake(c.seg, c.off), c.linear) << std::hex << c.seg << ":" << c.off;
+    const pc::RealPtr p = pc::RealMake(c.seg, c.off);
+    EXPECT_EQ(pc::RealSegment(p), c.seg);
+    EXPECT_EQ(pc::RealOffset(p), c.off);
+  }
+}
+
+TEST(Memory, LittleEndianAccessAndSegmentWrap) {
+  pc::Memory mem;
+  mem.RealWrite32(0x2000, 0x0010, 0x11223344);
+  EXPECT_EQ(mem.Read8(0x20010), 0x44);
+  EXPECT_EQ(mem.Read8(0x20013), 0x11);
+  EXPECT_EQ(mem.RealRead16(0x2000, 0x0012), 0x1122);
+  // A word at offset FFFFh takes its high byte from offset 0 of the same
+  // segment, as a 16-bit index register wraps.
+  mem.RealWrite16(0x3000, 0xFFFF, 0xABCD);
+  EXPECT_EQ(mem.RealRead8(0x3000, 0xFFFF), 0xCD);
+  EXPECT_EQ(mem.RealRead8(0x3000, 0x0000), 0xAB);
+}
+
+TEST(Machine, InterruptsPortsAndMultiplexChain) {
+  pc::Machine m;
+  pc::MachineScope scope(m);
+  m.SetVector(0x60, [](pc::Regs& r) { r.set_al(static_cast<uint8_t>(r.al() + 1)); });
+  m.AddMultiplexHandler([](pc::Regs& r) {
+    if (r.ax != 0x1500) return false;
+    r.bx = 4;
+    return true;
+  });
+  m.AddMultiplexHandler([](pc::Regs& r) {
+    if (r.ax != 0x7A00) return false;
+    r.set_al(0xFF);
+    return true;
+  });
+  pc::Regs r;
+  r.ax = 0x0041;
+  pc::Int86(0x60, r);
+  EXPECT_EQ(r.ax, 0x0042);
+  r = {};
+  r.ax = 0x1500;
+  pc::Int86(0x2F, r);
+  EXPECT_EQ(r.bx, 4);
+  r = {};
+  r.ax = 0x1234;  // nobody takes it: AL stays as it was
+  pc::Int86(0x2F, r);
+  EXPECT_EQ(r.ax, 0x1234);
+  EXPECT_EQ(pc::InPort(0x3DA), 0xFF);  // nothing connected
+  uint8_t toggle = 0;
+  m.SetPortReader(0x3DA, [&toggle] { return toggle ^= 1; });
+  EXPECT_NE(pc::InPort(0x3DA), pc::InPort(0x3DA));
+}
+
+}  // namespace
