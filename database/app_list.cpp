@@ -1,0 +1,302 @@
+#include "database/app_list.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cstddef>
+#include <iterator>
+#include <algorithm>
+#include <vector>
+
+#include "platform/crt.h"
+
+app_record* app_list = nullptr;
+int16_t app_count = 0;
+
+namespace {
+
+long g_fail_countdown = 0;
+
+int8_t fold(char c) {
+  auto v = static_cast<int8_t>(c);
+  if (v >= 'a' && v <= 'z') v = static_cast<int8_t>(v - ('a' - 'A'));
+  return v;
+}
+
+// A search index over the list so that building a large list costs
+// n log n rather than n squared. The list itself stays the truth: the index
+// describes the list it was built for (its head and app_count at the time)
+// and is rebuilt from the list whenever a caller has gone around the list
+// operations (cleared the head, swapped in another list, restored a saved
+// head and count).
+//
+// Each entry carries the folded start of its name, every byte turned so
+// that an unsigned comparison orders it as a signed one does, packed
+// big-end first into words: most comparisons are settled by comparing a
+// few integers, without touching the record. The entries are kept in
+// sorted chunks of bounded size, found by a binary search over the chunks'
+// last entries: contiguous storage that a search walks without chasing
+// pointers across the heap.
+struct IndexKey {
+  static constexpr size_t kWords = 3;
+  static constexpr size_t kPrefix = kWords * 8;
+  uint64_t prefix[kWords];
+  size_t length;
+  app_record* record;
+
+  explicit IndexKey(app_record* r) : length(std::strlen(r->name)), record(r) {
+    // Bytes past the name are FFh: only a folded 7Fh ties with them, and
+    // the length settles such ties.
+    for (size_t w = 0; w < kWords; ++w) {
+      uint64_t word = 0;
+      for (size_t i = w * 8; i < w * 8 + 8; ++i) {
+        const uint8_t b = i < length ? static_cast<uint8_t>(static_cast<uint8_t>(fold(r->name[i])) ^ 0x80)
+                                     : 0xFF;
+        word = (word << 8) | b;
+      }
+      prefix[w] = word;
+    }
+  }
+};
+
+// True when a sorts strictly before b.
+bool sorts_before(const IndexKey& a, const IndexKey& b) {
+  for (size_t w = 0; w < IndexKey::kWords; ++w) {
+    if (a.prefix[w] != b.prefix[w]) return a.prefix[w] < b.prefix[w];
+  }
+  if (a.length < IndexKey::kPrefix && b.length < IndexKey::kPrefix) return a.length > b.length;
+  return compare_app_names(a.record->name, b.record->name) == 0;
+}
+
+class ListIndex {
+ public:
+  // Makes the index describe the current list.
+  void Sync() {
+    if (valid_ && head_ == app_list && count_ == app_count) return;
+    chunks_.clear();
+    lasts_.clear();
+    for (app_record* p = app_list; p != nullptr; p = p->next_app) Append(IndexKey(p));
+    valid_ = true;
+    Mark();
+  }
+
+  // Links r into the list behind every record that does not sort after it.
+  void Insert(app_record* r) {
+    Sync();
+    const IndexKey key(r);
+    // Records arriving in name order (a file written by this program) go
+    // to the end without a search.
+    if (lasts_.empty() || !sorts_before(key, lasts_.back())) {
+      app_record* before = lasts_.empty() ? nullptr : lasts_.back().record;
+      Link(r, before);
+      Append(key);
+      return;
+    }
+    // The first chunk whose last entry sorts after r holds the place.
+    const size_t c = static_cast<size_t>(
+        std::upper_bound(lasts_.begin(), lasts_.end(), key, sorts_before) - lasts_.begin());
+    std::vector<IndexKey>& chunk = chunks_[c];
+    const auto at = std::upper_bound(chunk.begin(), chunk.end(), key, sorts_before);
+    app_record* before = nullptr;
+    if (at != chunk.begin()) {
+      before = std::prev(at)->record;
+    } else if (c > 0) {
+      before = lasts_[c - 1].record;
+    }
+    Link(r, before);
+    chunk.insert(at, key);
+    if (chunk.size() > kChunkMax) Split(c);
+  }
+
+  // Unlinks r; false when r is not in the list.
+  bool Unlink(app_record* r) {
+    Sync();
+    const IndexKey key(r);
+    size_t c = static_cast<size_t>(
+        std::lower_bound(lasts_.begin(), lasts_.end(), key, sorts_before) - lasts_.begin());
+    for (; c < chunks_.size(); ++c) {
+      std::vector<IndexKey>& chunk = chunks_[c];
+      auto it = std::lower_bound(chunk.begin(), chunk.end(), key, sorts_before);
+      for (; it != chunk.end() && !sorts_before(key, *it); ++it) {
+        if (it->record != r) continue;
+        app_record* before = it != chunk.begin() ? std::prev(it)->record
+                             : c > 0            ? lasts_[c - 1].record
+                                                : nullptr;
+        (before != nullptr ? before->next_app : app_list) = r->next_app;
+        r->next_app = nullptr;
+        chunk.erase(it);
+        if (chunk.empty()) {
+          chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
+          lasts_.erase(lasts_.begin() + static_cast<std::ptrdiff_t>(c));
+        } else {
+          lasts_[c] = chunk.back();
+        }
+        return true;
+      }
+      if (it != chunk.end()) break;  // past every record of that name
+    }
+    // Not where its name says: a caller renamed it in place. Walk the list.
+    for (app_record** link = &app_list; *link != nullptr; link = &(*link)->next_app) {
+      if (*link != r) continue;
+      *link = r->next_app;
+      r->next_app = nullptr;
+      valid_ = false;
+      return true;
+    }
+    return false;
+  }
+
+  // Called after the list operations changed the head or the count.
+  void Mark() {
+    head_ = app_list;
+    count_ = app_count;
+  }
+
+ private:
+  static constexpr size_t kChunkMax = 128;
+
+  static void Link(app_record* r, app_record* before) {
+    app_record*& link = before != nullptr ? before->next_app : app_list;
+    r->next_app = link;
+    link = r;
+  }
+
+  void Append(const IndexKey& key) {
+    if (chunks_.empty() || chunks_.back().size() >= kChunkMax) {
+      chunks_.emplace_back();
+      chunks_.back().reserve(kChunkMax + 1);
+      lasts_.push_back(key);
+    }
+    chunks_.back().push_back(key);
+    lasts_.back() = key;
+  }
+
+  void Split(size_t c) {
+    std::vector<IndexKey>& full = chunks_[c];
+    std::vector<IndexKey> upper(full.begin() + static_cast<std::ptrdiff_t>(full.size() / 2),
+                                full.end());
+    upper.reserve(kChunkMax + 1);
+    full.erase(full.begin() + static_cast<std::ptrdiff_t>(full.size() / 2), full.end());
+    lasts_[c] = full.back();
+    lasts_.insert(lasts_.begin() + static_cast<std::ptrdiff_t>(c) + 1, upper.back());
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(upper));
+  }
+
+  std::vector<std::vector<IndexKey>> chunks_;
+  std::vector<IndexKey> lasts_;  // the last entry of each chunk
+  bool valid_ = false;
+  app_record* head_ = nullptr;
+  int16_t count_ = 0;
+};
+
+ListIndex& Index() {
+  static ListIndex index;
+  return index;
+}
+
+[[noreturn]] void out_of_memory() {
+  crt::system("cls");
+  crt::printf("\n\nSystem out of memory, can not allocate necessary amount.\n");
+  crt::exit(0);
+}
+
+}  // namespace
+
+namespace database_testing {
+void fail_allocation_after(long calls) { g_fail_countdown = calls; }
+}  // namespace database_testing
+
+void* alloc_or_die(uint16_t count, uint16_t size) {
+  if (g_fail_countdown > 0 && --g_fail_countdown == 0) out_of_memory();
+  // A request for nothing still gets storage of its own, so that the
+  // result is never null.
+  const size_t bytes = static_cast<size_t>(count) * size;
+  void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  if (p == nullptr) out_of_memory();
+  return p;
+}
+
+char* dup_text(const char* text) {
+  const size_t n = std::strlen(text) + 1;
+  // Texts of the database are bounded by their 16-bit record lengths;
+  // anything longer is a caller's fault that must not become an overflow.
+  if (n > 0xFFFF) out_of_memory();
+  auto* copy = static_cast<char*>(alloc_or_die(static_cast<uint16_t>(n), 1));
+  std::memcpy(copy, text, n);
+  return copy;
+}
+
+int16_t compare_app_names(const char* a, const char* b) {
+  const size_t la = std::strlen(a);
+  const size_t lb = std::strlen(b);
+  const size_t n = la < lb ? la : lb;
+  for (size_t i = 0; i < n; ++i) {
+    const int8_t ca = fold(a[i]);
+    const int8_t cb = fold(b[i]);
+    if (ca != cb) return ca > cb ? 1 : 0;
+  }
+  return la > lb ? 0 : 1;
+}
+
+void insert_app(app_record* r) {
+  Index().Insert(r);
+  ++app_count;
+  Index().Mark();
+}
+
+void unlink_app(app_record* r) {
+  if (!Index().Unlink(r)) return;
+  --app_count;
+  Index().Mark();
+}
+
+void remove_app(app_record* r) {
+  unlink_app(r);
+  free_app(r);
+}
+
+void free_app(app_record* r) {
+  if (r == nullptr) return;
+  std::free(r->name);
+  if (r->map_type != 0) {
+    if (r->pairs != nullptr) {
+      for (int16_t i = 0; i < r->entry_count; ++i) {
+        std::free(r->pairs[i].volume);
+        std::free(r->pairs[i].server);
+      }
+    }
+    std::free(r->pairs);
+  } else {
+    if (r->volumes != nullptr) {
+      for (int16_t i = 0; i < r->entry_count; ++i) {
+        // Only name and position entries own text; an ID entry holds the
+        // number itself, whatever other bits are set.
+        if (vol_holds_text(r->volumes[i].ref_flags)) std::free(r->volumes[i].ref_value.text);
+      }
+    }
+    std::free(r->volumes);
+  }
+  std::free(r->script);
+  std::free(r->note);
+  for (kept_record* k = r->kept_chain; k != nullptr;) {
+    kept_record* next = k->next_kept;
+    std::free(k->data);
+    std::free(k);
+    k = next;
+  }
+  std::free(r);
+}
+
+app_record* app_at(int16_t index, app_record* start) {
+  app_record* p = start;
+  for (int16_t i = 0; i < index && p != nullptr; ++i) p = p->next_app;
+  return p;
+}
+
+void keep_record(app_record* r, kept_record* k) {
+  k->next_kept = nullptr;
+  kept_record** tail = &r->kept_chain;
+  while (*tail != nullptr) tail = &(*tail)->next_kept;
+  *tail = k;
+}
+
+void clear_app_list() { app_list = nullptr; }

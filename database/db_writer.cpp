@@ -1,0 +1,147 @@
+// Writing the application list as a database file.
+//
+// The new content is written to a fresh file in the target's directory,
+// committed to the disc and then renamed over the target in one step, so
+// that a crash, a kill or a full disc part-way through leaves the previous
+// database whole.
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/app_list.h"
+#include "platform/crt.h"
+
+namespace {
+
+class RecordWriter {
+ public:
+  // False once a record could not be represented (a length past 16 bits).
+  bool ok() const { return ok_; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+  void Begin(uint16_t type, size_t length) {
+    if (length > 0xFFFF) ok_ = false;
+    Word(type);
+    Word(static_cast<uint16_t>(length));
+  }
+  void Word(uint16_t v) {
+    bytes_.push_back(static_cast<uint8_t>(v));
+    bytes_.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  void Dword(uint32_t v) {
+    Word(static_cast<uint16_t>(v));
+    Word(static_cast<uint16_t>(v >> 16));
+  }
+  void Text(const char* s) { Bytes(s, std::strlen(s) + 1); }
+  void Bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    bytes_.insert(bytes_.end(), b, b + n);
+  }
+  void TextRecord(uint16_t type, const char* s) {
+    Begin(type, std::strlen(s) + 1);
+    Text(s);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  bool ok_ = true;
+};
+
+void write_volume(RecordWriter& out, const vol_entry& v) {
+  const uint16_t kind = vol_kind(v.ref_flags);
+  size_t length = 4;
+  if (kind == VOL_BY_NAME) length += std::strlen(v.ref_value.text) + 1;
+  if (kind == VOL_BY_ID) length += 4;
+  if (kind == VOL_BY_POSITION) length += std::strlen(v.ref_value.text) + 3;
+  out.Begin(REC_VOLUME, length);
+  out.Word(v.reserved);
+  out.Word(v.ref_flags);
+  if (kind == VOL_BY_NAME) out.Text(v.ref_value.text);
+  if (kind == VOL_BY_ID) out.Dword(v.ref_value.id);
+  if (kind == VOL_BY_POSITION) {
+    out.Text(v.ref_value.text);
+    out.Word(v.position);
+  }
+}
+
+void write_application(RecordWriter& out, const app_record& a) {
+  out.Begin(REC_APP, std::strlen(a.name) + 3);
+  out.Text(a.name);
+  out.Word(static_cast<uint16_t>(a.entry_count));
+
+  out.Begin(REC_MAP_TYPE, 2);
+  out.Word(a.map_type);
+
+  if (a.map_type == 0) {
+    for (int16_t i = 0; i < a.entry_count; ++i) write_volume(out, a.volumes[i]);
+  } else if (a.map_type == 1) {
+    for (int16_t i = 0; i < a.entry_count; ++i) {
+      out.TextRecord(REC_PAIR_VOLUME, a.pairs[i].volume);
+      out.TextRecord(REC_PAIR_SERVER, a.pairs[i].server);
+    }
+  }
+  if (a.script != nullptr) {
+    out.TextRecord(a.script_kind == 0 ? REC_DOS_SCRIPT : REC_WIN_COMMAND, a.script);
+  }
+  if (a.note != nullptr) out.TextRecord(REC_NOTE, a.note);
+  for (const kept_record* k = a.kept_chain; k != nullptr; k = k->next_kept) {
+    out.Begin(k->rec_type, k->data_length);
+    out.Bytes(k->data, k->data_length);
+  }
+}
+
+// The directory part of a DOS path, separator included ("" for none).
+std::string directory_of(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// Creates a new file of a unique name in dir; null when none can be made.
+crt::File* create_sibling(const std::string& dir, std::string& name) {
+  static std::mt19937 pick{std::random_device{}()};
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    char leaf[16];
+    std::snprintf(leaf, sizeof leaf, "DB%06X.$$$", static_cast<unsigned>(pick() & 0xFFFFFF));
+    name = dir + leaf;
+    if (crt::File* f = crt::fopen(name.c_str(), "wbx")) return f;
+    // A name that is taken is worth another try; any other refusal (no
+    // such directory, no room in it) is final.
+    if (!crt::exists(name.c_str())) return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int16_t write_database(const char* path) {
+  RecordWriter out;
+  char version[40];
+  std::snprintf(version, sizeof version, "%.2f APPLICATION DATABASE VERSION", DB_VERSION);
+  out.TextRecord(REC_VERSION, version);
+  for (const app_record* a = app_list; a != nullptr; a = a->next_app) write_application(out, *a);
+  if (!out.ok()) return -1;
+
+  // Where the database could not be opened for writing in place (a
+  // read-only file), it is not replaced either.
+  if (crt::exists(path)) {
+    crt::File* probe = crt::fopen(path, "r+b");
+    if (probe == nullptr) return -1;
+    crt::fclose(probe);
+  }
+
+  std::string temp;
+  crt::File* f = create_sibling(directory_of(path), temp);
+  if (f == nullptr) return -1;
+  const auto& bytes = out.bytes();
+  bool written = crt::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  written = crt::fcommit(f) == 0 && written;
+  written = crt::fclose(f) == 0 && written;
+  if (!written || crt::replace(temp.c_str(), path) != 0) {
+    crt::remove(temp.c_str());
+    return -1;
+  }
+  return 1;
+}
