@@ -86,6 +86,11 @@ class Machine {
   void CallFar(RealPtr address, Regs& r);
   bool HasFarEntry(RealPtr address) const { return far_entries_.count(address) != 0; }
 
+  // A word of this machine's own for a module that keeps, say, the address
+  // of a block it placed in conventional memory: 0 until set, and fresh on
+  // every new machine. key is any address unique to the module.
+  uint32_t& Slot(const void* key) { return slots_[key]; }
+
  private:
   std::unique_ptr<Memory> memory_;
   std::vector<InterruptHandler> vectors_;
@@ -93,6 +98,7 @@ class Machine {
   std::map<uint16_t, PortReader> port_readers_;
   std::map<uint16_t, PortWriter> port_writers_;
   std::map<RealPtr, FarEntry> far_entries_;
+  std::map<const void*, uint32_t> slots_;
 };
 
 // The machine the running program lives on. Tests make their own and

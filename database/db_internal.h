@@ -1,0 +1,39 @@
+// Pieces of the loader shared by its files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "database/db_input.h"
+
+namespace database_detail {
+
+[[noreturn]] void unreadable_database();
+[[noreturn]] void not_a_database();
+
+// The version number of the first four characters of text.
+double version_of(const uint8_t* text, size_t available);
+bool is_version(double v, double known);
+
+void read_tagged_records(DbInput& in);
+void read_version_200(DbInput& in);
+void read_version_30x(DbInput& in, double version);
+
+// What a conversion from a version 3.0x file did, for its report.
+constexpr int kMaxDeletedLines = 40;
+struct DeletedLine {
+  char app_name[33];
+  char line[150];
+};
+struct ConversionReport {
+  double version = 0;
+  int applications_read = 0;
+  int applications_repaired = 0;
+  int deleted_count = 0;  // entries in deleted, at most kMaxDeletedLines
+  DeletedLine deleted[kMaxDeletedLines] = {};
+};
+
+// Shows the report in appadmin and waits for the user (modal).
+void show_conversion_report(const ConversionReport& report);
+
+}  // namespace database_detail

@@ -1,0 +1,5 @@
+#include "database/db_state.h"
+
+int16_t menu_mode = 1;
+char database_display_name[14] = "";
+int16_t database_modified = 0;

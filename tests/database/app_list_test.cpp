@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/app_list.h"
+#include "tests/support/app_maker.h"
+
+namespace {
+
+using testing_db::free_whole_list;
+using testing_db::list_names;
+using testing_db::make_app;
+
+class AppListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clear_app_list();
+    app_count = 0;
+  }
+  void TearDown() override { free_whole_list(); }
+};
+
+TEST(CompareAppNames, OrderingRule) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int16_t expected;  // 1: a sorts after b or equal; 0: a sorts before b
+  } cases[] = {
+      {"abc", "abd", 0},
+      {"abd", "abc", 1},
+      {"ABCD", "ABC", 0},  // a longer name sorts before its prefix
+      {"ABC", "ABCD", 1},
+      {"abc", "ABC", 1},  // equal after folding
+      {"Word", "word", 1},
+      {"", "A", 1},  // the empty name is a prefix of every name
+      {"A", "", 0},
+      {"_x", "ax", 1},  // 5Fh against folded 41h
+      {"`x", "Ax", 1},  // 60h is not a letter and does not fold
+      {"\x80", "A", 0},  // bytes from 80h on are negative and sort first
+      {"A", "\xFF", 1},
+      {"\x8E" "pfel", "Apfel", 0},  // code page 437 A-umlaut before ASCII
+      {"\x84" "pfel", "\x8E" "pfel", 0},  // a-umlaut is not upper-cased: 84h < 8Eh
+      {"\xE4", "\xC4", 1},  // no locale folding of bytes above 7Fh
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compare_app_names(c.a, c.b), c.expected) << "a=\"" << c.a << "\" b=\"" << c.b << "\"";
+  }
+}
+
+TEST_F(AppListTest, InsertionKeepsNameOrderAndTies) {
+  struct Case {
+    std::vector<std::string> inserted;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{"abc", "ABCD", "Abc"}, {"ABCD", "abc", "Abc"}},
+      {{"Zed", "alpha", "Mid"}, {"alpha", "Mid", "Zed"}},
+      {{"b", "B", "b"}, {"b", "B", "b"}},  // equal names go behind in arrival order
+      {{"ABC", "ABCD", "AB"}, {"ABCD", "ABC", "AB"}},
+      {{"x"}, {"x"}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& n : c.inserted) insert_app(make_app(n));
+    EXPECT_EQ(list_names(), c.expected);
+    EXPECT_EQ(app_count, static_cast<int16_t>(c.expected.size()));
+    free_whole_list();
+  }
+}
+
+TEST_F(AppListTest, TieGoesBehindTheRecordsAlreadyThere) {
+  app_record* first = make_app("Same");
+  app_record* second = make_app("SAME");
+  app_record* third = make_app("same");
+  insert_app(first);
+  insert_app(make_app("Other"));
+  insert_app(second);
+  insert_app(third);
+  EXPECT_EQ(app_at(1, app_list), first);
+  EXPECT_EQ(app_at(2, app_list), second);
+  EXPECT_EQ(app_at(3, app_list), third);
+}
+
+TEST_F(AppListTest, AppAtWalksFromTheStartingRecord) {
+  for (const char* n : {"a", "b", "c"}) insert_app(make_app(n));
+  EXPECT_EQ(app_at(0, app_list), app_list);
+  EXPECT_STREQ(app_at(2, app_list)->name, "c");
+  EXPECT_STREQ(app_at(1, app_list->next_app)->name, "c");
+  EXPECT_EQ(app_at(3, app_list), nullptr);
+  EXPECT_EQ(app_at(0, nullptr), nullptr);
+}
+
+TEST_F(AppListTest, RemoveUnlinksAndCounts) {
+  for (const char* n : {"a", "b", "c", "d"}) insert_app(make_app(n));
+  remove_app(app_at(2, app_list));  // c
+  remove_app(app_list);             // a
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"b", "d"}));
+  EXPECT_EQ(app_count, 2);
+  remove_app(app_at(1, app_list));  // the tail
+  insert_app(make_app("e"));
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"b", "e"}));
+}
+
+// Callers that go around the list operations must still get a correct
+// list from insert_app afterwards.
+TEST_F(AppListTest, InsertStaysRightWhenCallersGoAroundTheList) {
+  for (const char* n : {"b", "d", "f"}) insert_app(make_app(n));
+
+  // A duplicate list built with the head and count saved and restored.
+  app_record* saved_head = app_list;
+  const int16_t saved_count = app_count;
+  clear_app_list();
+  app_count = 0;
+  insert_app(make_app("copy2"));
+  insert_app(make_app("copy1"));
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"copy1", "copy2"}));
+  free_whole_list();
+  app_list = saved_head;
+  app_count = saved_count;
+
+  // The loader adds to a list that already holds records.
+  insert_app(make_app("a"));
+  insert_app(make_app("e"));
+  insert_app(make_app("g"));
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"a", "b", "d", "e", "f", "g"}));
+  EXPECT_EQ(app_count, 6);
+
+  // A head dropped without releasing: the old records are no longer in the
+  // list the next insert sees.
+  app_record* old_head = app_list;
+  clear_app_list();
+  app_count = 0;
+  insert_app(make_app("m"));
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"m"}));
+  free_whole_list();
+  app_list = old_head;
+  app_count = 6;
+}
+
+TEST_F(AppListTest, LargeListInRandomOrderIsSortedWithStableTies) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back("App" + std::to_string(i % 1000));
+  std::mt19937 rng(7);
+  std::shuffle(names.begin(), names.end(), rng);
+  std::vector<app_record*> arrival;
+  for (const auto& n : names) {
+    arrival.push_back(make_app(n));
+    insert_app(arrival.back());
+  }
+  ASSERT_EQ(app_count, 3000);
+  // Every neighbour pair is in order, and equal names keep arrival order.
+  for (app_record* p = app_list; p->next_app != nullptr; p = p->next_app) {
+    ASSERT_EQ(compare_app_names(p->next_app->name, p->name), 1) << p->name;
+    if (std::string(p->name) == p->next_app->name) {
+      const auto pos_a = std::find(arrival.begin(), arrival.end(), p);
+      const auto pos_b = std::find(arrival.begin(), arrival.end(), p->next_app);
+      ASSERT_LT(pos_a, pos_b) << p->name;
+    }
+  }
+}
+
+TEST_F(AppListTest, KeepRecordAppendsInOrder) {
+  app_record* a = make_app("a");
+  testing_db::add_kept(a, 12, {1, 2});
+  testing_db::add_kept(a, 10, {});
+  testing_db::add_kept(a, 65535, {9});
+  ASSERT_NE(a->kept_chain, nullptr);
+  EXPECT_EQ(a->kept_chain->rec_type, 12);
+  EXPECT_EQ(a->kept_chain->next_kept->rec_type, 10);
+  EXPECT_EQ(a->kept_chain->next_kept->next_kept->rec_type, 65535);
+  EXPECT_EQ(a->kept_chain->next_kept->next_kept->next_kept, nullptr);
+  free_app(a);
+}
+
+// free_app must release only what the lowest set flag says is text: an
+// entry with flags 6 (ID and position) holds an ID, and treating it as a
+// pointer would crash or corrupt the heap.
+void free_entries_of_every_flag_combination() {
+  const uint16_t flag_sets[] = {1, 2, 3, 4, 5, 6, 7, 0};
+  for (uint16_t flags : flag_sets) {
+    const testing_db::VolumeSpec v{flags, "VOLUME", 0x00A1B2C3, 3, 0};
+    free_app(testing_db::make_cd_app("x", {v, v}));
+  }
+  free_app(testing_db::make_netware_app("n", {{"SYS", "SERVER1"}, {"VOL1", "SERVER2"}}));
+}
+
+TEST(FreeAppDeathTest, ReleasesOnlyTextEntries) {
+  EXPECT_EXIT(
+      {
+        free_entries_of_every_flag_combination();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AllocOrDie, StorageIsZeroFilled) {
+  auto* p = static_cast<uint8_t*>(alloc_or_die(100, 7));
+  EXPECT_TRUE(std::all_of(p, p + 700, [](uint8_t b) { return b == 0; }));
+  std::free(p);
+  void* none = alloc_or_die(0, 4);
+  EXPECT_NE(none, nullptr);
+  std::free(none);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "workstn/cdlib/cdrdoreq.h"
+
+#include "platform/dosmem.h"
+#include "platform/machine.h"
+#include "workstn/cdlib/cdr_init.h"
+#include "workstn/cdlib/dos_io.h"
+
+namespace {
+
+// The four blocks share one allocation, made on first use on each
+// machine: header at 0, control block at 32, packets at 48 and 80.
+pc::RealPtr block(uint16_t offset) {
+  static const char key = 0;
+  uint32_t& base = pc::CurrentMachine().Slot(&key);
+  if (base == 0) base = pc::AllocStatic(112);
+  return pc::RealMake(pc::RealSegment(base), static_cast<uint16_t>(pc::RealOffset(base) + offset));
+}
+
+}  // namespace
+
+pc::RealPtr DrvHeader() { return block(0); }
+pc::RealPtr DrvControlBlock() { return block(32); }
+pc::RealPtr DrvPacket() { return block(48); }
+pc::RealPtr DrvInfoPacket() { return block(80); }
+
+uint16_t DrvRequest(pc::RealPtr packet) {
+  pc::Memory& mem = pc::Mem();
+  const uint32_t header = pc::RealToPhysical(DrvHeader());
+  const uint32_t control = pc::RealToPhysical(DrvControlBlock());
+  mem.Write32(header + drv_header::kPacket, packet);
+  mem.Write8(control, 0xFE);
+  mem.Write32(control + 1, DrvHeader());
+  DosIoctlRead(DrvHandle, 0x02, DrvControlBlock(), 5);
+  return mem.Read16(pc::RealToPhysical(packet) + drv_packet::kStatus);
+}
