@@ -71,8 +71,8 @@ class RecordFields {
   uint32_t Dword() {
     uint8_t b[4] = {0, 0, 0, 0};
     Read(b, 4);
-    return b[0] | (b[1] << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-           (static_cast<uint32_t>(b[3]) << 24);
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
   }
 
   // A text of n bytes, stored NUL-terminated whatever the bytes hold, cut
