@@ -51,6 +51,11 @@ int rename(const char* from, const char* to);
 // leaves either the old or the new file, never neither.
 int replace(const char* from, const char* to);
 bool exists(const char* path);
+// Makes a unique file name from a template ending in "XXXXXX": the six
+// X's become a letter and five digits of the program's PSP segment, the
+// letter counting up from 'a' until the name does not exist. Returns the
+// template, changed in place, or null when no name could be made.
+char* mktemp(char* template_text);
 
 // Environment: the host process environment first (so that a user can set
 // DATAFILE in the shell that starts a program), then the program's own DOS

@@ -28,4 +28,11 @@ void AtProgramEnd(void (*action)());
 // crt::exit and by the console when scripted keys run out.
 [[noreturn]] void EndProgram(int status);
 
+// What EndProgram does last, after the end actions: by default the process
+// exits with status. Tests that run program code in-process install a
+// function that unwinds back into the test instead (it must not return);
+// null restores the default.
+using ProgramExit = void (*)(int status);
+void SetProgramExit(ProgramExit exit_function);
+
 }  // namespace pc

@@ -1,0 +1,75 @@
+// Drives: an interface that DOS file functions call with canonical names,
+// and the host-directory drive that backs the workstation's local drives.
+// Other modules (a network volume, later) provide drives of their own and
+// put them into the drive table at run time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/dos/errors.h"
+#include "platform/dos/names.h"
+
+namespace pc::dos {
+
+// DOS file attributes (function 43h).
+enum Attribute : uint16_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+enum class Access { kRead, kWrite, kReadWrite };
+
+// One open file or device, shared by the handles that refer to it.
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;
+  // Reads up to n bytes; fewer at the end of the file (0 at the end).
+  virtual Error Read(uint8_t* buf, size_t n, size_t& got) = 0;
+  virtual Error Write(const uint8_t* buf, size_t n, size_t& done) = 0;
+  // whence: 0 from the start, 1 from the current position, 2 from the end.
+  virtual Error Seek(int64_t offset, int whence, uint32_t& position) = 0;
+  // Cuts the file at the current position (a write of 0 bytes).
+  virtual Error Truncate() = 0;
+  // Makes the written data durable (function 68h).
+  virtual Error Commit() = 0;
+  // The device information word of function 44h/00h.
+  virtual uint16_t DeviceInfo() const = 0;
+};
+
+class Drive {
+ public:
+  virtual ~Drive() = default;
+  // For people: where the drive's files are (a host directory).
+  virtual std::string Describe() const = 0;
+
+  virtual Error Open(const DosName& name, Access access, std::unique_ptr<OpenFile>& out) = 0;
+  // exclusive: fail with kFileExists when the name exists (function 5Bh);
+  // otherwise an existing file is truncated (function 3Ch).
+  virtual Error Create(const DosName& name, uint16_t attributes, bool exclusive,
+                       std::unique_ptr<OpenFile>& out) = 0;
+  virtual Error Delete(const DosName& name) = 0;
+  // replace: an existing target is replaced in one step; otherwise an
+  // existing target fails with kAccessDenied, as DOS does.
+  virtual Error Rename(const DosName& from, const DosName& to, bool replace) = 0;
+  virtual Error GetAttributes(const DosName& name, uint16_t& attributes) = 0;
+  virtual Error SetAttributes(const DosName& name, uint16_t attributes) = 0;
+  virtual bool IsDirectory(const DosName& name) = 0;
+  // The host file a name stands for (an existing one, or the one a create
+  // would make); for tools and tests.
+  virtual Error HostPath(const DosName& name, std::string& out) = 0;
+};
+
+// A drive backed by a host directory. Names are matched case-insensitively
+// against the directory's entries; new files get upper-case names, as DOS
+// stores them. Nothing outside the directory is ever reached, through ".."
+// or through symbolic links. Returns null when root is not a directory.
+std::shared_ptr<Drive> MakeHostDrive(const std::string& root);
+
+}  // namespace pc::dos

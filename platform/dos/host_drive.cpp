@@ -1,0 +1,299 @@
+// A drive whose files are those of a host directory.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dos/drive.h"
+
+namespace pc::dos {
+
+namespace {
+
+class HostFile : public OpenFile {
+ public:
+  HostFile(int fd, uint8_t drive) : fd_(fd), drive_(drive) {}
+  ~HostFile() override { ::close(fd_); }
+
+  Error Read(uint8_t* buf, size_t n, size_t& got) override {
+    got = 0;
+    while (got < n) {
+      const ssize_t r = ::read(fd_, buf + got, n - got);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return errno == EBADF ? kAccessDenied : kReadFault;
+      }
+      if (r == 0) break;
+      got += static_cast<size_t>(r);
+    }
+    return kOk;
+  }
+
+  Error Write(const uint8_t* buf, size_t n, size_t& done) override {
+    done = 0;
+    while (done < n) {
+      const ssize_t w = ::write(fd_, buf + done, n - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return errno == EBADF ? kAccessDenied : kWriteFault;
+      }
+      done += static_cast<size_t>(w);
+    }
+    return kOk;
+  }
+
+  Error Seek(int64_t offset, int whence, uint32_t& position) override {
+    const int how = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;
+    const off_t at = ::lseek(fd_, static_cast<off_t>(offset), how);
+    if (at < 0 || at > static_cast<off_t>(UINT32_MAX)) return kInvalidFunction;
+    position = static_cast<uint32_t>(at);
+    return kOk;
+  }
+
+  Error Truncate() override {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0 || ::ftruncate(fd_, at) != 0) return kAccessDenied;
+    return kOk;
+  }
+
+  Error Commit() override { return ::fsync(fd_) == 0 ? kOk : kWriteFault; }
+
+  // A disk file: the drive number in bits 0-5, bit 7 clear.
+  uint16_t DeviceInfo() const override { return drive_ & 0x3F; }
+
+ private:
+  int fd_;
+  uint8_t drive_;
+};
+
+std::string RealPath(const std::string& path, bool& ok) {
+  char buf[PATH_MAX];
+  ok = ::realpath(path.c_str(), buf) != nullptr;
+  return ok ? std::string(buf) : std::string();
+}
+
+// What a name refers to on the host.
+struct Found {
+  enum Kind { kAbsent, kInside, kOutside } kind = kAbsent;
+  std::string entry;  // parent directory / the entry's own name (links not followed)
+  std::string real;   // the entry with every link followed (kInside only)
+  std::string create; // where a new file of this name goes
+  bool directory = false;
+};
+
+class HostDrive : public Drive {
+ public:
+  explicit HostDrive(std::string root) : root_(std::move(root)) {}
+
+  std::string Describe() const override { return root_; }
+
+  Error Open(const DosName& name, Access access, std::unique_ptr<OpenFile>& out) override {
+    Found f;
+    if (Error e = Lookup(name, f); e != kOk) return e;
+    if (f.kind != Found::kInside) return kFileNotFound;
+    if (f.directory) return kAccessDenied;
+    // The read-only attribute is DOS's own rule, kept also for a host user
+    // (root) whom the host would let write.
+    if (access != Access::kRead && ReadOnly(f.real)) return kAccessDenied;
+    const int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
+    const int fd = ::open(f.real.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+    out = std::make_unique<HostFile>(fd, name.drive);
+    return kOk;
+  }
+
+  Error Create(const DosName& name, uint16_t attributes, bool exclusive,
+               std::unique_ptr<OpenFile>& out) override {
+    if (attributes & (kAttrDirectory | kAttrVolume)) return kAccessDenied;
+    if (name.IsRoot()) return kAccessDenied;
+    Found f;
+    if (Error e = Lookup(name, f); e != kOk) return e;
+    if (f.kind == Found::kOutside) return exclusive ? kFileExists : kAccessDenied;
+    int fd;
+    if (f.kind == Found::kInside) {
+      if (exclusive) return kFileExists;
+      if (f.directory || ReadOnly(f.real)) return kAccessDenied;
+      fd = ::open(f.real.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    } else {
+      const mode_t mode = (attributes & kAttrReadOnly) ? 0444 : 0666;
+      fd = ::open(f.create.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd < 0 && errno == EEXIST) return exclusive ? kFileExists : kAccessDenied;
+    }
+    if (fd < 0) return kAccessDenied;
+    out = std::make_unique<HostFile>(fd, name.drive);
+    return kOk;
+  }
+
+  Error Delete(const DosName& name) override {
+    Found f;
+    if (Error e = Lookup(name, f); e != kOk) return e;
+    if (f.kind == Found::kAbsent) return kFileNotFound;
+    if (f.kind == Found::kOutside || f.directory) return kAccessDenied;
+    if (ReadOnly(f.real)) return kAccessDenied;
+    return ::unlink(f.entry.c_str()) == 0 ? kOk : kAccessDenied;
+  }
+
+  Error Rename(const DosName& from, const DosName& to, bool replace) override {
+    Found a;
+    Found b;
+    if (Error e = Lookup(from, a); e != kOk) return e;
+    if (a.kind == Found::kAbsent) return kFileNotFound;
+    if (a.kind == Found::kOutside || from.IsRoot()) return kAccessDenied;
+    if (Error e = Lookup(to, b); e != kOk) return e;
+    if (to.IsRoot() || b.kind == Found::kOutside) return kAccessDenied;
+    if (b.kind == Found::kInside && b.entry != a.entry) {
+      if (!replace || b.directory || a.directory || ReadOnly(b.real)) return kAccessDenied;
+      return ::rename(a.entry.c_str(), b.entry.c_str()) == 0 ? kOk : kAccessDenied;
+    }
+    // A new name, or the same file under another spelling.
+    const int r = b.kind == Found::kInside
+                      ? ::rename(a.entry.c_str(), b.create.c_str())
+                      : ::renameat2(AT_FDCWD, a.entry.c_str(), AT_FDCWD, b.create.c_str(),
+                                    RENAME_NOREPLACE);
+    return r == 0 ? kOk : kAccessDenied;
+  }
+
+  Error GetAttributes(const DosName& name, uint16_t& attributes) override {
+    Found f;
+    if (Error e = Lookup(name, f); e != kOk) return e;
+    if (f.kind != Found::kInside) return kFileNotFound;
+    if (f.directory) {
+      attributes = kAttrDirectory;
+    } else {
+      attributes = static_cast<uint16_t>(kAttrArchive | (ReadOnly(f.real) ? kAttrReadOnly : 0));
+    }
+    return kOk;
+  }
+
+  Error SetAttributes(const DosName& name, uint16_t attributes) override {
+    if (attributes & (kAttrDirectory | kAttrVolume)) return kAccessDenied;
+    Found f;
+    if (Error e = Lookup(name, f); e != kOk) return e;
+    if (f.kind == Found::kAbsent) return kFileNotFound;
+    if (f.kind == Found::kOutside || f.directory) return kAccessDenied;
+    struct stat st;
+    if (::stat(f.real.c_str(), &st) != 0) return kFileNotFound;
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & kAttrReadOnly) {
+      mode &= static_cast<mode_t>(~0222);
+    } else {
+      mode |= S_IWUSR;
+    }
+    return ::chmod(f.real.c_str(), mode) == 0 ? kOk : kAccessDenied;
+  }
+
+  bool IsDirectory(const DosName& name) override {
+    Found f;
+    return Lookup(name, f) == kOk && f.kind == Found::kInside && f.directory;
+  }
+
+  Error HostPath(const DosName& name, std::string& out) override {
+    Found f;
+    if (Error e = Lookup(name, f); e != kOk) return e;
+    if (f.kind == Found::kOutside) return kAccessDenied;
+    out = f.kind == Found::kInside ? f.entry : f.create;
+    return kOk;
+  }
+
+ private:
+  static bool ReadOnly(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+  }
+
+  bool Inside(const std::string& real) const {
+    return real == root_ || (real.size() > root_.size() && real.compare(0, root_.size(), root_) == 0 &&
+                             (root_ == "/" || real[root_.size()] == '/'));
+  }
+
+  // The entry of dir whose name matches component ignoring case; an exact
+  // match wins, then the first in sorted order.
+  static bool FindEntry(const std::string& dir, const std::string& component, std::string& entry) {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return false;
+    std::vector<std::string> matches;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n == "." || n == "..") continue;
+      if (SameName(n, component)) matches.push_back(n);
+    }
+    ::closedir(d);
+    if (matches.empty()) return false;
+    entry = matches.front();
+    for (const std::string& m : matches) {
+      if (m == component) {
+        entry = m;
+        return true;
+      }
+      if (m < entry) entry = m;
+    }
+    return true;
+  }
+
+  static std::string Join(const std::string& dir, const std::string& leaf) {
+    return dir == "/" ? "/" + leaf : dir + "/" + leaf;
+  }
+
+  // Walks the directories of name, each one confined to the root, and
+  // classifies the last component. A directory on the way that is missing
+  // or leads outside gives kPathNotFound.
+  Error Lookup(const DosName& name, Found& f) const {
+    std::string dir = root_;
+    if (name.components.empty()) {
+      f.kind = Found::kInside;
+      f.entry = f.real = root_;
+      f.directory = true;
+      return kOk;
+    }
+    for (size_t i = 0; i + 1 < name.components.size(); ++i) {
+      std::string entry;
+      if (!FindEntry(dir, name.components[i], entry)) return kPathNotFound;
+      bool ok = false;
+      const std::string real = RealPath(Join(dir, entry), ok);
+      if (!ok || !Inside(real)) return kPathNotFound;
+      struct stat st;
+      if (::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+      dir = real;
+    }
+    const std::string& leaf = name.components.back();
+    f.create = Join(dir, leaf);
+    std::string entry;
+    if (!FindEntry(dir, leaf, entry)) {
+      f.kind = Found::kAbsent;
+      return kOk;
+    }
+    f.entry = Join(dir, entry);
+    bool ok = false;
+    const std::string real = RealPath(f.entry, ok);
+    if (!ok || !Inside(real)) {
+      // A link that leads out of the drive, or nowhere: not part of it.
+      f.kind = Found::kOutside;
+      return kOk;
+    }
+    f.kind = Found::kInside;
+    f.real = real;
+    struct stat st;
+    f.directory = ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return kOk;
+  }
+
+  std::string root_;
+};
+
+}  // namespace
+
+std::shared_ptr<Drive> MakeHostDrive(const std::string& root) {
+  bool ok = false;
+  const std::string real = RealPath(root, ok);
+  struct stat st;
+  if (!ok || ::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  return std::make_shared<HostDrive>(real);
+}
+
+}  // namespace pc::dos

@@ -1,0 +1,51 @@
+// DOS path names made canonical in one place: the drive letter, upper
+// case, both "/" and "\" as separators, "." and ".." resolved against the
+// drive's current directory, never above the root.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/errors.h"
+
+namespace pc::dos {
+
+// A canonical name: a drive (0 = A) and the components from its root, each
+// upper case and free of separators, wildcards and dots-only names.
+struct DosName {
+  uint8_t drive = 0;
+  std::vector<std::string> components;
+
+  bool IsRoot() const { return components.empty(); }
+  // "C:\DIR\FILE.EXT"; the root is "C:\".
+  std::string ToString() const;
+  // "DIR\FILE.EXT": the form function 47h reports (no drive, no leading
+  // backslash).
+  std::string PathWithoutDrive() const;
+  // The name of the last component (empty for the root).
+  std::string Leaf() const { return components.empty() ? std::string() : components.back(); }
+  DosName Parent() const;
+};
+
+// The current directory of a drive, as components; null when the drive does
+// not exist.
+using CurrentDirectoryOf = std::function<const std::vector<std::string>*(uint8_t drive)>;
+
+// Makes path canonical. A relative path starts at the drive's current
+// directory; "X:" names another drive. Errors: kInvalidDrive for a drive
+// with no directory, kPathNotFound for an empty path or a component with
+// characters DOS does not allow in names.
+Error Canonicalize(std::string_view path, uint8_t current_drive,
+                   const CurrentDirectoryOf& current_directory, DosName& out);
+
+// True for characters DOS allows in a file name component.
+bool IsNameCharacter(unsigned char c);
+
+// ASCII upper case, as DOS compares names.
+std::string UpperName(std::string_view s);
+bool SameName(std::string_view a, std::string_view b);
+
+}  // namespace pc::dos

@@ -1,0 +1,64 @@
+// A booted workstation: the machine with DOS, BIOS, devices and console,
+// built from a workstation description. RunProgram uses it for the real
+// programs; tests boot one directly to run system code in-process.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/machine.h"
+
+namespace pc {
+
+struct BootConfig {
+  // The description file; empty means: the file named by WORKSTATION_FILE,
+  // or the built-in default when that is unset.
+  std::string description_path;
+  // A description given as TOML text instead of a file (tests). Relative
+  // host directories in it are taken relative to base_dir.
+  std::string description_text;
+  std::string base_dir;
+  // Where the state file lives; empty means beside the description (or the
+  // user's state directory for the built-in default).
+  std::string state_path;
+  // Tests that must leave no trace set this to false: state is neither
+  // loaded nor saved.
+  bool use_state = true;
+  ConsoleOptions console;
+  // The program's DOS path, argv[0] of its command line.
+  std::string program_path = "C:\\PROGRAM.EXE";
+  // The command-line words after the program name.
+  std::vector<std::string> args;
+};
+
+class Dos;
+
+class Workstation {
+ public:
+  // Boots, installs itself as the current machine and console, and builds
+  // the program's PSP and environment. A malformed description or state is
+  // reported on stderr (file, line, problem) and ends the process with a
+  // non-zero status.
+  static std::unique_ptr<Workstation> Boot(const BootConfig& config);
+  // As Boot, but a bad description or state gives null and the message
+  // ("<file>:<line>: <problem>") in error instead of ending the process.
+  static std::unique_ptr<Workstation> TryBoot(const BootConfig& config, std::string& error);
+  virtual ~Workstation() = default;
+
+  virtual Machine& machine() = 0;
+  virtual Console& console() = 0;
+  virtual Dos& dos() = 0;
+  // The state file in use (empty when use_state is false).
+  virtual const std::string& state_path() const = 0;
+  // The program's command line as DOS gives it (argv[0] = program path);
+  // the pointers live as long as the workstation.
+  virtual int argc() const = 0;
+  virtual char** argv() = 0;
+  // Saves the state (when use_state) and restores the console; also done
+  // by the destructor and on every program end.
+  virtual void Shutdown() = 0;
+};
+
+}  // namespace pc
