@@ -70,6 +70,8 @@ class Drive {
 // against the directory's entries; new files get upper-case names, as DOS
 // stores them. Nothing outside the directory is ever reached, through ".."
 // or through symbolic links. Returns null when root is not a directory.
-std::shared_ptr<Drive> MakeHostDrive(const std::string& root);
+// A capacity (bytes, 0 for none) makes the drive fill up: once the files
+// under root take that much, writes that would grow a file are cut short.
+std::shared_ptr<Drive> MakeHostDrive(const std::string& root, uint64_t capacity = 0);
 
 }  // namespace pc::dos

@@ -1,5 +1,6 @@
 // A drive whose files are those of a host directory.
 #include <dirent.h>
+#include <ftw.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +17,33 @@ namespace pc::dos {
 
 namespace {
 
+// The bytes the files under root take (sizes, not blocks).
+uint64_t BytesUsed(const std::string& root) {
+  static thread_local uint64_t total;
+  total = 0;
+  ::nftw(
+      root.c_str(),
+      [](const char*, const struct stat* st, int type, struct FTW*) {
+        if (type == FTW_F) total += static_cast<uint64_t>(st->st_size);
+        return 0;
+      },
+      16, FTW_PHYS);
+  return total;
+}
+
+// How much a drive of limited capacity still holds; null for no limit.
+struct Space {
+  std::string root;
+  uint64_t capacity = 0;
+  uint64_t Free() const {
+    const uint64_t used = BytesUsed(root);
+    return used >= capacity ? 0 : capacity - used;
+  }
+};
+
 class HostFile : public OpenFile {
  public:
-  HostFile(int fd, uint8_t drive) : fd_(fd), drive_(drive) {}
+  HostFile(int fd, uint8_t drive, const Space* space) : fd_(fd), drive_(drive), space_(space) {}
   ~HostFile() override { ::close(fd_); }
 
   Error Read(uint8_t* buf, size_t n, size_t& got) override {
@@ -35,8 +60,11 @@ class HostFile : public OpenFile {
     return kOk;
   }
 
+  // On a full drive a write takes what still fits and reports the count,
+  // as DOS does: fewer bytes written than asked, and no error.
   Error Write(const uint8_t* buf, size_t n, size_t& done) override {
     done = 0;
+    if (space_ != nullptr) n = Fitting(n);
     while (done < n) {
       const ssize_t w = ::write(fd_, buf + done, n - done);
       if (w < 0) {
@@ -68,8 +96,21 @@ class HostFile : public OpenFile {
   uint16_t DeviceInfo() const override { return drive_ & 0x3F; }
 
  private:
+  size_t Fitting(size_t n) const {
+    struct stat st;
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(fd_, &st) != 0) return n;
+    const uint64_t end = static_cast<uint64_t>(at) + n;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (end <= size) return n;
+    const uint64_t growth = end - size;
+    const uint64_t room = space_->Free();
+    return growth <= room ? n : n - static_cast<size_t>(growth - room);
+  }
+
   int fd_;
   uint8_t drive_;
+  const Space* space_;
 };
 
 std::string RealPath(const std::string& path, bool& ok) {
@@ -89,7 +130,10 @@ struct Found {
 
 class HostDrive : public Drive {
  public:
-  explicit HostDrive(std::string root) : root_(std::move(root)) {}
+  HostDrive(std::string root, uint64_t capacity) : root_(std::move(root)) {
+    space_.root = root_;
+    space_.capacity = capacity;
+  }
 
   std::string Describe() const override { return root_; }
 
@@ -104,7 +148,7 @@ class HostDrive : public Drive {
     const int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
     const int fd = ::open(f.real.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
-    out = std::make_unique<HostFile>(fd, name.drive);
+    out = std::make_unique<HostFile>(fd, name.drive, space_.capacity != 0 ? &space_ : nullptr);
     return kOk;
   }
 
@@ -126,7 +170,7 @@ class HostDrive : public Drive {
       if (fd < 0 && errno == EEXIST) return exclusive ? kFileExists : kAccessDenied;
     }
     if (fd < 0) return kAccessDenied;
-    out = std::make_unique<HostFile>(fd, name.drive);
+    out = std::make_unique<HostFile>(fd, name.drive, space_.capacity != 0 ? &space_ : nullptr);
     return kOk;
   }
 
@@ -284,16 +328,17 @@ class HostDrive : public Drive {
   }
 
   std::string root_;
+  Space space_;
 };
 
 }  // namespace
 
-std::shared_ptr<Drive> MakeHostDrive(const std::string& root) {
+std::shared_ptr<Drive> MakeHostDrive(const std::string& root, uint64_t capacity) {
   bool ok = false;
   const std::string real = RealPath(root, ok);
   struct stat st;
   if (!ok || ::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-  return std::make_shared<HostDrive>(real);
+  return std::make_shared<HostDrive>(real, capacity);
 }
 
 }  // namespace pc::dos

@@ -134,7 +134,7 @@ bool BootedWorkstation::Start(const BootConfig& config, std::string& error) {
     return false;
   }
   for (const DriveDescription& d : description_.drives) {
-    std::shared_ptr<dos::Drive> drive = dos::MakeHostDrive(d.host_directory);
+    std::shared_ptr<dos::Drive> drive = dos::MakeHostDrive(d.host_directory, d.capacity);
     if (!drive) {
       error = FileProblem{description_.source, d.line,
                           "the host directory \"" + d.host_directory + "\" is not a directory"}

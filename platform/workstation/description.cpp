@@ -200,6 +200,12 @@ class Parser {
           } else if (k == "directory") {
             if (auto p = String(v, "directory", directory)) return p;
             directory_line = LineOf(v);
+          } else if (k == "capacity") {
+            const std::optional<int64_t> bytes = v.value<int64_t>();
+            if (!v.is_integer() || !bytes || *bytes <= 0) {
+              return Problem(LineOf(v), "capacity must be a number of bytes above 0");
+            }
+            d.capacity = static_cast<uint64_t>(*bytes);
           } else {
             return Unknown(k, "drives." + std::string(key.str()));
           }

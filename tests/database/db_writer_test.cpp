@@ -169,4 +169,24 @@ TEST_F(WriteDatabaseTest, RefusalsLeaveTheOldFileAlone) {
   EXPECT_EQ(ws_.ListFiles(), (std::vector<std::string>{"APPLFILE.DAT"}));
 }
 
+// A disc that fills up part-way through the write must not cost the
+// database that was there before.
+TEST(WriteDatabaseFullDisc, LeavesThePreviousFileByteForByte) {
+  testing_ws::TestWorkstation ws("", "", /*capacity=*/4096);
+  clear_app_list();
+  app_count = 0;
+  std::vector<uint8_t> old(3000);
+  for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(i * 7);
+  ws.WriteFile("APPLFILE.DAT", old);
+  for (int i = 0; i < 200; ++i) {
+    app_record* a = testing_db::make_app("Application " + std::to_string(i));
+    testing_db::set_note(a, "a note long enough to need room on the disc");
+    insert_app(a);
+  }
+  EXPECT_EQ(write_database("C:\\APPLFILE.DAT"), -1);
+  EXPECT_EQ(ws.ReadFile("APPLFILE.DAT"), old);
+  EXPECT_EQ(ws.ListFiles(), (std::vector<std::string>{"APPLFILE.DAT"}));
+  testing_db::free_whole_list();
+}
+
 }  // namespace

@@ -11,14 +11,16 @@ namespace testing_ws {
 
 namespace fs = std::filesystem;
 
-TestWorkstation::TestWorkstation(const std::string& extra_toml, const std::string& key_script) {
+TestWorkstation::TestWorkstation(const std::string& extra_toml, const std::string& key_script,
+                                 uint64_t capacity) {
   std::string pattern = (fs::temp_directory_path() / "appmgr-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   dir_ = pattern;
   pc::BootConfig config;
   config.description_text =
-      "[dos]\nversion = \"6.22\"\ncurrent_drive = \"C\"\n\n[drives]\nC = \"" + dir_ + "\"\n\n" +
-      extra_toml;
+      "[dos]\nversion = \"6.22\"\ncurrent_drive = \"C\"\n\n[drives]\nC = { path = \"" + dir_ +
+      "\"" + (capacity != 0 ? ", capacity = " + std::to_string(capacity) : std::string()) +
+      " }\n\n" + extra_toml;
   config.base_dir = dir_;
   config.use_state = false;
   config.console.headless = true;

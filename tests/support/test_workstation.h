@@ -15,8 +15,10 @@ namespace testing_ws {
 class TestWorkstation {
  public:
   // extra_toml is added to the description (sections of its own);
-  // key_script gives the keys the program will read.
-  explicit TestWorkstation(const std::string& extra_toml = "", const std::string& key_script = "");
+  // key_script gives the keys the program will read; a capacity (bytes)
+  // makes drive C: fill up.
+  explicit TestWorkstation(const std::string& extra_toml = "", const std::string& key_script = "",
+                           uint64_t capacity = 0);
   ~TestWorkstation();
   TestWorkstation(const TestWorkstation&) = delete;
   TestWorkstation& operator=(const TestWorkstation&) = delete;

@@ -1,19 +1,48 @@
 #include "workstn/utils/manager/appmenu.h"
 
+#include "database/db_loader.h"
 #include "platform/crt.h"
+#include "platform/machine.h"
+#include "winkit/keys.h"
+#include "winkit/screen.h"
+#include "winkit/window.h"
+#include "workstn/utils/manager/appmenu_colours.h"
 #include "workstn/utils/manager/appmenu_options.h"
 
 namespace appmenu {
 
+namespace {
+
+// BIOS set cursor type: the normal underline cursor, scan lines 6 to 7.
+void restore_normal_cursor() {
+  pc::Regs r;
+  r.ax = 0x0100;
+  r.cx = 0x0607;
+  pc::Int86(0x10, r);
+}
+
+}  // namespace
+
 int appmenu_main(int argc, char** argv) {
+  ScreenInit(0);
+  write_colour_schemes();
   init_settings();
   if (process_options(argv, argc) != 0) return 4;
   if (settings.help_requested != 0) {
     print_help();
     return 0;
   }
-  crt::printf("appmenu: the application menu is not available in this build yet.\n");
-  return 1;
+  if (load_database(settings.database_path.c_str()) == -1) {
+    WinCloseAll(1);
+    crt::printf("\n\n\nQVX9001:ERROR  Unable to Locate the DataBase.\n");
+    return 4;
+  }
+  BeepMode(1);
+  // The application menu comes here; until it exists the program ends as
+  // it does when the menu returns.
+  WinCloseAll(1);
+  restore_normal_cursor();
+  return 0;
 }
 
 }  // namespace appmenu
