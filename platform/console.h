@@ -19,8 +19,8 @@ namespace pc {
 enum class DisplayType {
   kColour,         // CGA/VGA colour: video at B800h, status port 3DAh
   kMonochrome,     // MDA: video at B000h, status port 3BAh
-  kEgaColour,      // EGA-class adapter driving a colour display (0040:0087 bit 0 clear)
-  kEgaMonochrome,  // EGA-class adapter driving a monochrome display (bit 0 set)
+  kEgaColour,      // EGA-class adapter, colour schemes kept (0040:0087 bit 0 set)
+  kEgaMonochrome,  // EGA-class adapter, monochrome schemes (0040:0087 bit 0 clear)
 };
 
 // Connects BIOS services to the machine: int 10h (01h, 02h, 03h, 06h, 07h),
@@ -74,6 +74,12 @@ class Console {
   // Restores the terminal's modes (idempotent). Called on every way out.
   virtual void Restore() = 0;
 };
+
+// A timed pause between two steps of a visible change (a window's opening
+// or closing effect): brings the terminal up to date and, on a terminal,
+// waits a short real time that grows with count (count 2000, the kit's
+// default effect delay, is a few milliseconds); headless it returns at once.
+void PaceStep(unsigned count);
 
 std::unique_ptr<Console> OpenConsole(Machine& m, const ConsoleOptions& options);
 

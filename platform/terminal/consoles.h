@@ -1,0 +1,108 @@
+// The two consoles behind platform/console.h: the real terminal, and the
+// headless screen of tests and CI. Both take keys from a KeyFeed (a key
+// script, or decoded bytes from the terminal or standard input) and hand
+// them out a byte at a time as DOS function 07h does.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bios/video.h"
+#include "platform/console.h"
+#include "platform/terminal/key_feed.h"
+#include "platform/terminal/renderer.h"
+
+namespace pc {
+
+// Exit status of a program that wanted a key when none would come again.
+inline constexpr int kKeysRanOutStatus = 99;
+
+// Shared by both consoles: the byte queue over the key feed and the end
+// of the program when the keys run out.
+class KeyedConsole : public Console {
+ public:
+  // Called with a message when no key will come again; the default
+  // restores the console, prints the message on stderr and ends the
+  // program with kKeysRanOutStatus. A handler must not return normally
+  // (tests throw).
+  using RanOutHandler = std::function<void(const std::string& message)>;
+  void SetRanOutHandler(RanOutHandler handler) { ran_out_ = std::move(handler); }
+
+  uint8_t ReadKeyByte() override;
+  bool KeyByteReady() override;
+
+ protected:
+  KeyedConsole(Machine& m, KeyFeed feed, std::string dump_path);
+  // How long 0Bh waits for a key before it says there is none.
+  virtual int ReadyWaitMs() const = 0;
+  void WriteDump();
+  [[noreturn]] void RanOut();
+
+  Machine& machine_;
+  KeyFeed feed_;
+
+ private:
+  bool TakeKey(int wait_ms);
+
+  std::deque<uint8_t> bytes_;
+  std::string dump_path_;
+  RanOutHandler ran_out_;
+};
+
+// No terminal: the screen is video memory and nothing else.
+class HeadlessConsole : public KeyedConsole {
+ public:
+  HeadlessConsole(Machine& m, KeyFeed feed, std::string dump_path = {});
+  ~HeadlessConsole() override;
+
+  void Flush() override {}
+  void Bell() override { ++bells_; }
+  bool StdoutToScreen() const override { return false; }
+  void Restore() override;
+
+  int bells() const { return bells_; }
+
+ protected:
+  int ReadyWaitMs() const override { return feed_.scripted() ? 0 : 10; }
+
+ private:
+  int bells_ = 0;
+};
+
+// The controlling terminal shows video memory.
+class TerminalConsole : public KeyedConsole {
+ public:
+  // Opens the controlling terminal and switches it to the live-screen
+  // modes; null when there is none. Keys come from script when it is not
+  // null, otherwise from the terminal.
+  static std::unique_ptr<TerminalConsole> Open(Machine& m, const std::vector<uint16_t>* script,
+                                               std::string dump_path);
+  ~TerminalConsole() override;
+
+  void Flush() override;
+  void Bell() override;
+  bool StdoutToScreen() const override { return live_ && stdout_is_terminal_; }
+  void Restore() override;
+
+  bool live() const { return live_; }
+
+ protected:
+  int ReadyWaitMs() const override { return feed_.scripted() ? 0 : 10; }
+
+ private:
+  TerminalConsole(Machine& m, KeyFeed feed, std::string dump_path, int fd);
+
+  int fd_;
+  bool live_ = true;
+  bool stdout_is_terminal_ = false;
+  int rows_ = 25, cols_ = 80;
+  bool too_small_shown_ = false;
+  Renderer renderer_;
+  CursorState leave_cursor_{-1, -1, false};
+  std::string frame_;
+};
+
+}  // namespace pc

@@ -1,0 +1,60 @@
+#include <cstdio>
+
+#include "platform/program.h"
+#include "platform/terminal/consoles.h"
+#include "platform/terminal/screen_dump.h"
+
+namespace pc {
+
+KeyedConsole::KeyedConsole(Machine& m, KeyFeed feed, std::string dump_path)
+    : machine_(m), feed_(std::move(feed)), dump_path_(std::move(dump_path)) {}
+
+bool KeyedConsole::TakeKey(int wait_ms) {
+  uint16_t key = 0;
+  if (!feed_.Take(wait_ms, &key)) return false;
+  if (key >= 0x100) {
+    bytes_.push_back(0);
+    bytes_.push_back(static_cast<uint8_t>(key & 0xFF));
+  } else {
+    bytes_.push_back(static_cast<uint8_t>(key));
+  }
+  return true;
+}
+
+uint8_t KeyedConsole::ReadKeyByte() {
+  Flush();
+  while (bytes_.empty()) {
+    if (!TakeKey(-1) && feed_.ended()) RanOut();
+  }
+  const uint8_t b = bytes_.front();
+  bytes_.pop_front();
+  return b;
+}
+
+bool KeyedConsole::KeyByteReady() {
+  Flush();
+  if (!bytes_.empty()) return true;
+  if (TakeKey(ReadyWaitMs())) return true;
+  if (feed_.ended()) RanOut();
+  return false;
+}
+
+void KeyedConsole::WriteDump() {
+  if (!dump_path_.empty()) WriteScreenDump(dump_path_, ReadScreen(machine_));
+}
+
+void KeyedConsole::RanOut() {
+  std::string message;
+  const std::string count = std::to_string(feed_.keys_taken());
+  if (feed_.scripted()) {
+    message = "the key script ran out after " + count + " keys and the program wants another";
+  } else {
+    message = "keyboard input ended after " + count + " keys and the program wants another";
+  }
+  if (ran_out_) ran_out_(message);
+  Restore();
+  std::fprintf(stderr, "workstation: %s\n", message.c_str());
+  EndProgram(kKeysRanOutStatus);
+}
+
+}  // namespace pc

@@ -1,0 +1,171 @@
+#include "platform/terminal/renderer.h"
+
+#include <cstring>
+
+#include "platform/terminal/cp437.h"
+
+namespace pc {
+
+namespace {
+
+constexpr size_t kRowBytes = kScreenColumns * 2;
+
+// PC colour bits are blue 1, green 2, red 4; ANSI numbers red 1, blue 4.
+constexpr int8_t AnsiColour(int pc) {
+  return static_cast<int8_t>(((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2));
+}
+
+std::string Cup(int row, int col) {
+  if (row == 0 && col == 0) return "\x1b[H";
+  std::string s = "\x1b[" + std::to_string(row + 1);
+  if (col != 0) s += ";" + std::to_string(col + 1);
+  return s + "H";
+}
+
+std::string Relative(int n, char final_byte) {
+  std::string s = "\x1b[";
+  if (n != 1) s += std::to_string(n);
+  return s + final_byte;
+}
+
+}  // namespace
+
+Renderer::Style Renderer::StyleOf(uint8_t attr, bool monochrome, uint8_t* ch) {
+  Style s;
+  s.blink = (attr & 0x80) != 0;
+  if (!monochrome) {
+    s.fg = static_cast<int8_t>(AnsiColour(attr & 7) + ((attr & 8) != 0 ? 8 : 0));
+    s.bg = AnsiColour((attr >> 4) & 7);
+    return s;
+  }
+  const int fg = attr & 7;
+  const int bg = (attr >> 4) & 7;
+  s.bold = (attr & 8) != 0;
+  if (fg == 0 && bg == 0) {  // invisible
+    *ch = ' ';
+    s = Style{};
+  } else if (fg == 0 && bg == 7) {
+    s.reverse = true;
+  } else if (fg == 1 && bg == 0) {
+    s.underline = true;
+  }
+  return s;
+}
+
+void Renderer::SetStyle(const Style& want, std::string* out) {
+  if (style_known_ && want == style_) return;
+  std::string params;
+  auto add = [&](int p) {
+    if (!params.empty()) params += ';';
+    params += std::to_string(p);
+  };
+  if (!style_known_) {
+    add(0);
+    style_ = Style{};
+    style_known_ = true;
+  }
+  if (want.bold != style_.bold) add(want.bold ? 1 : 22);
+  if (want.underline != style_.underline) add(want.underline ? 4 : 24);
+  if (want.reverse != style_.reverse) add(want.reverse ? 7 : 27);
+  if (want.blink != style_.blink) add(want.blink ? 5 : 25);
+  if (want.fg != style_.fg) add(want.fg < 0 ? 39 : want.fg < 8 ? 30 + want.fg : 90 + want.fg - 8);
+  if (want.bg != style_.bg) add(want.bg < 0 ? 49 : 40 + want.bg);
+  style_ = want;
+  if (params.empty()) return;
+  *out += "\x1b[";
+  *out += params;
+  *out += 'm';
+}
+
+void Renderer::MoveTo(int row, int col, std::string* out) {
+  if (row == row_ && col == col_) return;
+  std::string best = Cup(row, col);
+  if (row_ >= 0 && col_ >= 0) {
+    auto consider = [&](std::string s) {
+      if (s.size() < best.size()) best = std::move(s);
+    };
+    std::string vertical;
+    if (row > row_) vertical = Relative(row - row_, 'B');
+    if (row < row_) vertical = Relative(row_ - row, 'A');
+    if (col == 0) consider("\r" + vertical);
+    if (col == col_) consider(vertical);
+    if (row == row_ && col > col_) consider(Relative(col - col_, 'C'));
+    if (row == row_ && col < col_) consider(Relative(col_ - col, 'D'));
+  }
+  *out += best;
+  row_ = row;
+  col_ = col;
+}
+
+void Renderer::PutCell(const uint8_t* cell, bool monochrome, std::string* out) {
+  uint8_t ch = cell[0];
+  const Style s = StyleOf(cell[1], monochrome, &ch);
+  SetStyle(s, out);
+  AppendCp437(*out, ch);
+  // After the last column the cursor's place depends on the terminal's
+  // width and wrap state, so it is taken as unknown.
+  if (++col_ >= kScreenColumns) row_ = col_ = -1;
+}
+
+void Renderer::Render(const ScreenFrame& frame, std::string* out) {
+  if (frame.monochrome != last_monochrome_) valid_ = false;
+  const bool full = !valid_;
+  if (full) {
+    *out += "\x1b[0m\x1b[H\x1b[2J";
+    style_ = Style{};
+    style_known_ = true;
+    row_ = col_ = 0;
+  }
+  const bool shown = frame.cursor.shown;
+  if (!shown && cursor_shown_ != 0) {
+    *out += "\x1b[?25l";
+    cursor_shown_ = 0;
+  }
+  for (int row = 0; row < kScreenRows; ++row) {
+    const uint8_t* now = frame.cells + static_cast<size_t>(row) * kRowBytes;
+    const uint8_t* was = last_.data() + static_cast<size_t>(row) * kRowBytes;
+    if (!full && std::memcmp(now, was, kRowBytes) == 0) continue;
+    for (int col = 0; col < kScreenColumns; ++col) {
+      const uint8_t* cell = now + col * 2;
+      if (!full && cell[0] == was[col * 2] && cell[1] == was[col * 2 + 1]) continue;
+      // A short run of unchanged cells in the current style is cheaper to
+      // write again than to move over.
+      if (row == row_ && col_ >= 0 && col > col_ && col - col_ <= 3) {
+        bool cheap = true;
+        size_t bytes = 0;
+        for (int k = col_; k < col && cheap; ++k) {
+          uint8_t ch = now[k * 2];
+          cheap = StyleOf(now[k * 2 + 1], frame.monochrome, &ch) == style_;
+          bytes += static_cast<size_t>(Cp437Utf8Length(ch));
+        }
+        if (cheap && bytes <= Relative(col - col_, 'C').size()) {
+          for (int k = col_; k < col; ++k) PutCell(now + k * 2, frame.monochrome, out);
+        }
+      }
+      MoveTo(row, col, out);
+      PutCell(cell, frame.monochrome, out);
+    }
+  }
+  if (shown) {
+    MoveTo(frame.cursor.row, frame.cursor.col, out);
+    if (cursor_shown_ != 1) {
+      *out += "\x1b[?25h";
+      cursor_shown_ = 1;
+    }
+  }
+  std::memcpy(last_.data(), frame.cells, last_.size());
+  last_monochrome_ = frame.monochrome;
+  valid_ = true;
+}
+
+std::string Renderer::LeaveBytes(const CursorState& cursor) {
+  std::string s = "\x1b[0m";
+  if (cursor.row < kScreenRows && cursor.col < kScreenColumns) {
+    s += Cup(cursor.row, cursor.col);
+  } else {
+    s += Cup(kScreenRows - 1, 0) + "\r\n";
+  }
+  return s + "\x1b[?25h";
+}
+
+}  // namespace pc

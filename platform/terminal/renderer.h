@@ -1,0 +1,72 @@
+// Video memory -> terminal bytes.
+//
+// The renderer keeps a copy of the last frame it sent and what it knows of
+// the terminal (cursor position, current colours, cursor shown or hidden),
+// and turns a new frame into the shortest bytes it can: only cells that
+// changed, no cursor move when the next cell is where the cursor already
+// is, no colour change when the colour is already set. Everything is
+// ECMA-48: CUP and relative cursor moves, SGR, DECTCEM for the cursor.
+//
+// Colours: the PC's 16 foreground colours become SGR 30-37 and 90-97 (red
+// and blue swap places between the two numberings), the 8 backgrounds
+// 40-47, attribute bit 7 blinks (SGR 5), as on a PC with blinking enabled.
+// Monochrome displays show attribute 07h normal, 0Fh intense (bold), 01h
+// underlined, 70h reverse and 00h as blanks, in the terminal's own colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/bios/video.h"
+
+namespace pc {
+
+struct ScreenFrame {
+  const uint8_t* cells = nullptr;  // 80 x 25 pairs: character, attribute
+  CursorState cursor;
+  bool monochrome = false;
+};
+
+class Renderer {
+ public:
+  // Forgets what the terminal shows and what state it is in: the next
+  // frame clears the terminal, draws every cell and sets the cursor.
+  void Invalidate() {
+    valid_ = false;
+    style_known_ = false;
+    row_ = col_ = -1;
+    cursor_shown_ = -1;
+  }
+
+  // Appends to out the bytes that make the terminal show frame.
+  void Render(const ScreenFrame& frame, std::string* out);
+
+  // Bytes that leave the terminal ready for the shell after the last
+  // frame: plain attributes, the cursor where the BIOS put it (or at the
+  // start of the line below the screen when it is parked), shown.
+  static std::string LeaveBytes(const CursorState& cursor);
+
+ private:
+  struct Style {
+    int8_t fg = -1;  // ANSI colour 0-15, -1 the terminal's default
+    int8_t bg = -1;  // 0-7, -1 default
+    bool bold = false, underline = false, reverse = false, blink = false;
+    bool operator==(const Style&) const = default;
+  };
+  static Style StyleOf(uint8_t attr, bool monochrome, uint8_t* ch);
+
+  void MoveTo(int row, int col, std::string* out);
+  void SetStyle(const Style& s, std::string* out);
+  void PutCell(const uint8_t* cell, bool monochrome, std::string* out);
+
+  std::array<uint8_t, kScreenCells * 2> last_{};
+  bool valid_ = false;
+  bool last_monochrome_ = false;
+  int row_ = -1, col_ = -1;  // terminal cursor; -1 unknown
+  Style style_;
+  bool style_known_ = false;
+  int cursor_shown_ = -1;    // -1 unknown, 0 hidden, 1 shown
+};
+
+}  // namespace pc

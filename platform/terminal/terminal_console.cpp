@@ -1,0 +1,102 @@
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/terminal/consoles.h"
+#include "platform/terminal/terminfo_keys.h"
+#include "platform/terminal/tty_session.h"
+
+namespace pc {
+
+namespace {
+
+std::string TooSmallMessage(int rows, int cols) {
+  return "\x1b[0m\x1b[H\x1b[2J" "This program needs a terminal of at least " +
+         std::to_string(kScreenColumns) + " x " + std::to_string(kScreenRows) +
+         " characters;\r\nthis one is " + std::to_string(cols) + " x " + std::to_string(rows) +
+         ".\r\nEnlarge the window to go on.\r\n";
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalConsole> TerminalConsole::Open(Machine& m,
+                                                       const std::vector<uint16_t>* script,
+                                                       std::string dump_path) {
+  const int fd = tty::OpenControllingTerminal();
+  if (fd < 0) return nullptr;
+  if (!tty::Begin(fd)) {
+    ::close(fd);
+    return nullptr;
+  }
+  KeySequenceTable table;
+  if (script == nullptr) {
+    const char* term = std::getenv("TERM");
+    table = TerminfoKeys(term != nullptr ? term : "");
+  }
+  KeyFeed feed = script != nullptr ? KeyFeed(*script) : KeyFeed(fd, std::move(table));
+  std::unique_ptr<TerminalConsole> console(
+      new TerminalConsole(m, std::move(feed), std::move(dump_path), fd));
+  return console;
+}
+
+TerminalConsole::TerminalConsole(Machine& m, KeyFeed feed, std::string dump_path, int fd)
+    : KeyedConsole(m, std::move(feed), std::move(dump_path)), fd_(fd) {
+  stdout_is_terminal_ = tty::IsControllingTerminal(STDOUT_FILENO);
+  // The renderer hides the cursor whenever the BIOS parks it.
+  tty::PushUndo("\x1b[?25h");
+  tty::SetLeaveBytes(Renderer::LeaveBytes(ReadCursor(machine_.memory())));
+  if (!tty::QuerySize(fd_, &rows_, &cols_)) rows_ = kScreenRows, cols_ = kScreenColumns;
+  feed_.SetWake(tty::WakeFd(), [this] { Flush(); });
+}
+
+TerminalConsole::~TerminalConsole() {
+  Restore();
+  ::close(fd_);
+}
+
+void TerminalConsole::Flush() {
+  if (!live_) return;
+  const unsigned events = tty::TakeEvents();
+  if (events != 0) {
+    renderer_.Invalidate();
+    too_small_shown_ = false;
+    if ((events & tty::kResized) != 0) tty::QuerySize(fd_, &rows_, &cols_);
+  }
+  const Memory& mem = machine_.memory();
+  const CursorState cursor = ReadCursor(mem);
+  if (rows_ < kScreenRows || cols_ < kScreenColumns) {
+    if (!too_small_shown_) {
+      tty::WriteAll(fd_, TooSmallMessage(rows_, cols_));
+      too_small_shown_ = true;
+      renderer_.Invalidate();
+    }
+    return;
+  }
+  ScreenFrame frame;
+  frame.cells = mem.Raw(PhysicalMake(VideoSegment(mem), 0));
+  frame.cursor = cursor;
+  frame.monochrome = MonochromeAttributes(mem);
+  frame_.clear();
+  renderer_.Render(frame, &frame_);
+  if (!frame_.empty()) tty::WriteAll(fd_, frame_);
+  if (cursor.row != leave_cursor_.row || cursor.col != leave_cursor_.col) {
+    tty::SetLeaveBytes(Renderer::LeaveBytes(cursor));
+    leave_cursor_ = cursor;
+  }
+}
+
+void TerminalConsole::Bell() {
+  if (live_) tty::WriteAll(fd_, "\a");
+}
+
+void TerminalConsole::Restore() {
+  if (live_) {
+    Flush();
+    tty::SetLeaveBytes(Renderer::LeaveBytes(ReadCursor(machine_.memory())));
+    tty::End();
+    live_ = false;
+  }
+  WriteDump();
+}
+
+}  // namespace pc

@@ -1,0 +1,323 @@
+// Writing text into windows: cursor placement, control characters, modes,
+// word wrap, margins, the view that follows the cursor and covered cells.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "tests/support/kit_fixture.h"
+#include "winkit/kit.h"
+
+namespace {
+
+using kit_test::CaptureScreen;
+using kit_test::RunKit;
+using kit_test::Screen;
+
+constexpr unsigned kBox = WIN_BORDER | WIN_SHOWN;
+
+TEST(Cursor, PositionsWrapIntoTheContents) {
+  struct Case {
+    int virt_rows, virt_cols;
+    int row, col;
+    int expect_row, expect_col;
+  };
+  const Case cases[] = {
+      {1, 34, 1, 1, 0, 1},    // a row past the last goes to row 0
+      {3, 10, 7, 2, 0, 2},
+      {3, 10, 0, 10, 1, 0},   // a column past the last goes on in the next row
+      {3, 10, 1, 25, 0, 5},   // ... and past the last row to row 0
+      {3, 10, 1, -1, 0, 9},   // negative columns wrap backwards
+      {3, 10, -1, 4, 2, 4},   // negative rows too
+      {3, 10, 2, 9, 2, 9},
+  };
+  for (const Case& c : cases) {
+    int16_t row = -1;
+    int16_t col = -1;
+    RunKit([&] {
+      ScreenInit(0);
+      const int16_t w = WinOpen(5, 5, 5, 5, nullptr, WIN_SHOWN, c.virt_rows, c.virt_cols, 1, ' ');
+      ASSERT_EQ(WinSetCursor(w, c.row, c.col), 0);
+      WinGetCursor(w, &row, &col);
+    });
+    SCOPED_TRACE(testing::Message() << c.virt_rows << "x" << c.virt_cols << " at " << c.row
+                                    << "," << c.col);
+    EXPECT_EQ(row, c.expect_row);
+    EXPECT_EQ(col, c.expect_col);
+  }
+}
+
+TEST(Cursor, NameLineAtRowOneOfAOneRowWindowLandsOnItsRow) {
+  const Screen s = RunKit([] {
+    ScreenInit(0);
+    ASSERT_GT(WinOpen(9, 20, 9, 53, nullptr, WIN_SHOWN, 0, 0, 3, ' '), 0);
+    PutsAt(1, 1, "Word Processor", AttrDefault);
+  });
+  EXPECT_EQ(s.Text(9, 20, 35), " Word Processor ") << s;
+}
+
+TEST(Cursor, HardwareCursorFollowsTheCurrentWindowOrIsParked) {
+  struct Case {
+    const char* name;
+    unsigned flags;
+    int expect_row, expect_col;
+  };
+  const Case cases[] = {
+      {"bordered with cursor", kBox | WIN_CURSOR, 5 + 1 + 2, 10 + 1 + 3},
+      {"no border with cursor", WIN_SHOWN | WIN_CURSOR, 5 + 2, 10 + 3},
+      {"without the cursor flag", kBox, 25, 81},
+      {"hidden", WIN_BORDER | WIN_CURSOR, 25, 81},
+  };
+  for (const Case& c : cases) {
+    const Screen s = RunKit([&] {
+      ScreenInit(0);
+      const int16_t w = WinOpen(5, 10, 15, 40, nullptr, c.flags, 0, 0, 1, ' ');
+      WinSetCursor(w, 2, 3);
+      if ((c.flags & WIN_SHOWN) == 0) winkit::PlaceCursor();
+    });
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(s.cursor_row, c.expect_row);
+    EXPECT_EQ(s.cursor_col, c.expect_col);
+  }
+}
+
+TEST(Cursor, WritingIntoAnotherWindowKeepsTheCurrentCursor) {
+  const Screen s = RunKit([] {
+    ScreenInit(0);
+    const int16_t other = WinOpen(1, 1, 3, 30, nullptr, WIN_SHOWN | WIN_CURSOR, 0, 0, 1, ' ');
+    const int16_t current = WinOpen(10, 10, 15, 40, nullptr, kBox | WIN_CURSOR, 0, 0, 2, ' ');
+    PutsAt(2, 4, "ab", AttrDefault);
+    WinPutsAt(other, 1, 0, "elsewhere");
+    EXPECT_EQ(WinCurrent, current);
+  });
+  EXPECT_EQ(s.Text(2, 1, 9), "elsewhere") << s;
+  EXPECT_EQ(s.cursor_row, 13);
+  EXPECT_EQ(s.cursor_col, 17);
+}
+
+// Output into a three-row, twelve-column window without a border.
+struct OutputCase {
+  const char* name;
+  unsigned flags;
+  const char* text;
+  const char* rows[3];
+  int cr_mode = 1;
+};
+
+void RunOutputCases(const OutputCase* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const OutputCase& c = cases[i];
+    const Screen s = RunKit([&] {
+      ScreenInit(0);
+      winkit::cr_mode = static_cast<int16_t>(c.cr_mode);
+      ASSERT_GT(WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN | c.flags, 0, 0, 1, '.'), 0);
+      PutsAt(0, 0, c.text, AttrDefault);
+    });
+    SCOPED_TRACE(c.name);
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_EQ(s.Text(4 + row, 20, 31), c.rows[row]) << "row " << row << s;
+    }
+  }
+}
+
+TEST(Output, ControlCharacters) {
+  const OutputCase cases[] = {
+      {"carriage return ends the line", WIN_CONTROL, "AB\rCD", {"AB..........", "CD..........", "............"}},
+      {"carriage return only returns in mode 0", WIN_CONTROL, "AB\rC", {"CB..........", "............", "............"}, 0},
+      {"line feed keeps the column", WIN_CONTROL, "AB\nC", {"AB..........", "..C.........", "............"}},
+      {"tab goes to the next stop", WIN_CONTROL, "A\tB", {"A.......B...", "............", "............"}},
+      {"tab past the last column goes on in the next row", WIN_CONTROL, "ABCDEFGH\tX", {"ABCDEFGH....", "....X.......", "............"}},
+      {"backspace moves left", WIN_CONTROL, "AB\bC", {"AC..........", "............", "............"}},
+      {"without the flag they are characters", 0, "A\rB\tC", {"A\xE2\x99\xAA" "B\xE2\x97\x8B" "C.......", "............", "............"}},
+      {"last row goes back to row 0", WIN_CONTROL, "1\r2\r3\r4", {"4...........", "2...........", "3..........."}},
+      {"last row scrolls with the scroll flag", WIN_CONTROL | WIN_SCROLL, "1\r2\r3\r4", {"2...........", "3...........", "4..........."}},
+      {"characters past the last column go on in the next row", 0, "0123456789abcd", {"0123456789ab", "cd..........", "............"}},
+  };
+  RunOutputCases(cases, std::size(cases));
+}
+
+TEST(Output, InsertModeAndWordWrap) {
+  const OutputCase cases[] = {
+      {"word wrap carries the word", WIN_WRAP, "hello worlds", {"hello ......", "worlds......", "............"}},
+      {"a word from column 0 is left", WIN_WRAP, "abcdefghijklmn", {"abcdefghijkl", "mn..........", "............"}},
+      {"blank in the last column does not wrap", WIN_WRAP, "hello world x", {"hello world ", "x...........", "............"}},
+  };
+  RunOutputCases(cases, std::size(cases));
+}
+
+TEST(Output, InsertModeShiftsTheLine) {
+  const Screen s = RunKit([] {
+    ScreenInit(0);
+    const int16_t w = WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN, 0, 0, 1, '.');
+    PutsAt(0, 0, "abcdef", AttrDefault);
+    WinTable[w].flags |= WIN_INSERT;
+    PutsAt(0, 2, "XY", AttrDefault);
+    PutsAt(1, 0, "k", AttrDefault);
+  });
+  EXPECT_EQ(s.Text(4, 20, 31), "abXYcdef....") << s;
+  EXPECT_EQ(s.Text(5, 20, 31), "k...........") << s;
+}
+
+TEST(Output, CarriageReturnInInsertModeSplitsTheLine) {
+  const Screen s = RunKit([] {
+    ScreenInit(0);
+    const int16_t w = WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN | WIN_CONTROL, 0, 0, 1, '.');
+    PutsAt(0, 0, "abcdef", AttrDefault);
+    PutsAt(1, 0, "second", AttrDefault);
+    WinTable[w].flags |= WIN_INSERT;
+    PutsAt(0, 3, "\r", AttrDefault);
+  });
+  EXPECT_EQ(s.Text(4, 20, 31), "abc.........") << s;
+  EXPECT_EQ(s.Text(5, 20, 31), "...def......") << s;
+  EXPECT_EQ(s.Text(6, 20, 31), "second......") << s;
+}
+
+TEST(Output, CursorKeyCodesMoveTheCursor) {
+  const Screen s = RunKit([] {
+    ScreenInit(0);
+    const int16_t w = WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN | WIN_CONTROL, 0, 0, 1, '.');
+    WinSetCursor(w, 1, 5);
+    for (int code : std::initializer_list<int>{'a', KEY_RIGHT, 'b', KEY_UP, 'c', KEY_LEFT, KEY_LEFT, 'd', KEY_DOWN,
+                     KEY_DOWN, 'e', KEY_UP, KEY_UP, KEY_UP, KEY_UP, 'f'}) {
+      winkit::WinWriteCode(w, code, AttrDefault);
+    }
+  });
+  EXPECT_EQ(s.Text(4, 20, 31), ".......dc...") << s;
+  EXPECT_EQ(s.Text(5, 20, 31), ".....a.b.f..") << s;
+  EXPECT_EQ(s.Text(6, 20, 31), "........e...") << s;
+}
+
+TEST(Output, MarginsBoundTheText) {
+  const Screen s = RunKit([] {
+    ScreenInit(0);
+    const int16_t w =
+        WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN | WIN_MARGINS | WIN_CONTROL, 0, 0, 1, '.');
+    WinTable[w].left_margin = 2;
+    WinTable[w].right_margin = 7;
+    PutsAt(0, 0, "abcdefgh\rij", AttrDefault);
+  });
+  EXPECT_EQ(s.Text(4, 20, 31), "..abcdef....") << s;
+  EXPECT_EQ(s.Text(5, 20, 31), "..gh........") << s;
+  EXPECT_EQ(s.Text(6, 20, 31), "..ij........") << s;
+}
+
+TEST(Output, WordWrapAtTheRightMargin) {
+  const Screen s = RunKit([] {
+    ScreenInit(0);
+    const int16_t w =
+        WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN | WIN_MARGINS | WIN_WRAP, 0, 0, 1, '.');
+    WinTable[w].left_margin = 1;
+    WinTable[w].right_margin = 8;
+    PutsAt(0, 0, "ab cdefg h", AttrDefault);
+  });
+  EXPECT_EQ(s.Text(4, 20, 31), ".ab ........") << s;
+  EXPECT_EQ(s.Text(5, 20, 31), ".cdefg h....") << s;
+}
+
+TEST(Output, ViewFollowsTheCursorInStepsOfEight) {
+  struct Case {
+    int written;        // characters written from column 0
+    int view_col;       // expected first column shown
+  };
+  const Case cases[] = {{19, 0}, {20, 8}, {27, 8}, {28, 16}, {75, 56}, {79, 60}};
+  for (const Case& c : cases) {
+    int16_t view = -1;
+    const Screen s = RunKit([&] {
+      ScreenInit(0);
+      const int16_t w = WinOpen(4, 20, 6, 41, nullptr, kBox, 3, 80, 1, ' ');
+      std::string text;
+      for (int i = 0; i < c.written; ++i) text += static_cast<char>('A' + i % 26);
+      PutsAt(0, 0, text.c_str(), AttrDefault);
+      view = WinTable[w].view_col;
+    });
+    SCOPED_TRACE(testing::Message() << c.written << " characters");
+    EXPECT_EQ(view, c.view_col);
+    std::string expected;
+    for (int col = c.view_col; col < c.view_col + 20; ++col) {
+      expected += col < c.written ? static_cast<char>('A' + col % 26) : ' ';
+    }
+    EXPECT_EQ(s.Text(5, 21, 40), expected) << s;
+  }
+}
+
+TEST(Output, ViewFollowsLeftAndNarrowWindowsStepByOne) {
+  RunKit([] {
+    ScreenInit(0);
+    const int16_t wide = WinOpen(4, 20, 6, 41, nullptr, kBox, 3, 80, 1, ' ');
+    WinScroll(wide, WIN_SCROLL_RIGHT, 40);
+    PutsAt(0, 35, "x", AttrDefault);  // cursor 36, left of the view at 40
+    EXPECT_EQ(WinTable[wide].view_col, 28);
+    PutsAt(1, 0, "y", AttrDefault);  // cursor 1: 1 - 8 is below 0
+    EXPECT_EQ(WinTable[wide].view_col, 0);
+
+    const int16_t narrow = WinOpen(10, 10, 12, 15, nullptr, kBox, 3, 40, 1, ' ');
+    PutsAt(0, 0, "abc", AttrDefault);
+    EXPECT_EQ(WinTable[narrow].view_col, 0);
+    PutsAt(0, 3, "d", AttrDefault);  // cursor 4, past four inner columns
+    EXPECT_EQ(WinTable[narrow].view_col, 1);
+    PutsAt(0, 4, "e", AttrDefault);
+    EXPECT_EQ(WinTable[narrow].view_col, 2);
+  });
+}
+
+TEST(Output, ViewFollowsDownByTheLeastAmount) {
+  const Screen s = RunKit([] {
+    ScreenInit(0);
+    const int16_t w = WinOpen(4, 20, 8, 41, nullptr, kBox, 20, 0, 1, ' ');
+    PutsAt(6, 0, "six", AttrDefault);
+    EXPECT_EQ(WinTable[w].view_row, 4);
+    PutsAt(1, 0, "one", AttrDefault);
+    EXPECT_EQ(WinTable[w].view_row, 1);
+  });
+  EXPECT_EQ(s.Text(5, 21, 23), "one") << s;
+  EXPECT_EQ(s.Text(7, 21, 23), "   ") << s;
+}
+
+TEST(Output, CoveredCellsStayCoveredUntilTheWindowComesUp) {
+  Screen covered;
+  const Screen s = RunKit([&] {
+    ScreenInit(0);
+    const int16_t below = WinOpen(4, 10, 10, 40, nullptr, kBox, 0, 0, 1, ' ');
+    WinOpen(6, 20, 12, 50, nullptr, kBox, 0, 0, 2, ' ');
+    WinPutsAt(below, 2, 5, "hidden text here");  // columns 16-31 of row 7
+    covered = CaptureScreen();
+    WinSelect(below);
+  });
+  EXPECT_EQ(covered.Text(7, 16, 20), "hidd║") << covered;
+  EXPECT_EQ(covered.Text(7, 21, 31), std::string(11, ' ')) << covered;
+  EXPECT_EQ(s.Text(7, 16, 31), "hidden text here") << s;
+}
+
+TEST(Output, WithNoWindowTextGoesStraightToTheScreen) {
+  const Screen s = RunKit([] {
+    ScreenInit(0);
+    PutsAt(24, 78, "ABC", AttrDefault);
+    PutsAt(3, 79, "de", 0x1E);
+    PutsHere("f");
+  });
+  EXPECT_EQ(s.Text(24, 78, 79), "AB") << s;
+  EXPECT_EQ(s.Text(0, 0, 0), "C") << s;
+  EXPECT_EQ(s.Text(3, 79, 79), "d") << s;
+  EXPECT_EQ(s.Text(4, 0, 1), "ef") << s;
+  EXPECT_EQ(s.Attrs(4, 0, 1), "1E 07") << s;
+  EXPECT_EQ(s.cursor_row, 4);
+  EXPECT_EQ(s.cursor_col, 2);
+}
+
+TEST(Output, AttributesOfWrittenText) {
+  const Screen s = RunKit([] {
+    ScreenInit(0);
+    ASSERT_GT(WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN, 0, 0, 3, ' '), 0);
+    PutsAt(0, 0, "a", AttrDefault);
+    PutsAt(0, 1, "b", 0x4F);
+    PutsAtNormal(0, 2, "c");
+    PutsHere("d");
+    WinPutsAtAttr(WinCurrent, 1, 0, "e", 0x70);
+    WinPutsAt(WinCurrent, 1, 1, "f");
+  });
+  EXPECT_EQ(s.Text(4, 20, 23), "abcd") << s;
+  EXPECT_EQ(s.Attrs(4, 20, 24), "0B 4F 0B 0B 0B") << s;
+  EXPECT_EQ(s.Attrs(5, 20, 21), "70 0B") << s;
+}
+
+}  // namespace

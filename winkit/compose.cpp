@@ -1,0 +1,148 @@
+// Composition of the screen: the background image with the shown windows
+// painted over it in z-order, kept in the composite image and copied to
+// video memory only where something changed.
+#include <algorithm>
+#include <cstring>
+
+#include "winkit/window.h"
+
+namespace winkit {
+
+namespace {
+
+Cell& CompositeAt(int row, int col) { return composite[row * kScreenCols + col]; }
+
+void PutComposite(int row, int col, int ch, int attr) {
+  if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols) return;
+  CompositeAt(row, col) = MakeCell(ch, attr);
+}
+
+// Position of a scroll marker along a border with v cells visible out of t,
+// the view starting at o; -1 when everything is visible.
+int MarkerPosition(int v, int t, int o) {
+  if (t <= v) return -1;
+  int p = v * ((o * 100) / (t - v)) / 100;
+  if (p == 0) p = 1;
+  if (p == 1 && o != 0) p = 2;
+  if (p == v && o != t - v) p = v - 1;
+  return p;
+}
+
+void DrawBorder(const WinRecord& w) {
+  const int16_t* box = WinBoxStyle[BoxStyleOf(w)];
+  const int attr = w.attr_border;
+  for (int col = w.left + 1; col < w.right; ++col) {
+    PutComposite(w.top, col, box[BOX_HORIZ], attr);
+    PutComposite(w.bottom, col, box[BOX_HORIZ], attr);
+  }
+  for (int row = w.top + 1; row < w.bottom; ++row) {
+    PutComposite(row, w.left, box[BOX_VERT], attr);
+    PutComposite(row, w.right, box[BOX_VERT], attr);
+  }
+  PutComposite(w.top, w.left, box[BOX_TOP_LEFT], attr);
+  PutComposite(w.top, w.right, box[BOX_TOP_RIGHT], attr);
+  PutComposite(w.bottom, w.left, box[BOX_BOTTOM_LEFT], attr);
+  PutComposite(w.bottom, w.right, box[BOX_BOTTOM_RIGHT], attr);
+
+  if (w.title != nullptr && w.title[0] != '\0') {
+    const int inner = w.right - w.left - 1;
+    const int length = std::min(static_cast<int>(std::strlen(w.title)), inner);
+    const int start = w.left + 1 + (inner - length) / 2;
+    for (int i = 0; i < length; ++i) {
+      PutComposite(w.top, start + i, static_cast<uint8_t>(w.title[i]), w.attr_title);
+    }
+  }
+
+  if ((w.flags & WIN_MARKERS) != 0) {
+    const int row_mark = MarkerPosition(InnerRows(w), w.virt_rows, w.view_row);
+    if (row_mark >= 0) PutComposite(w.top + row_mark, w.left, box[BOX_CROSS], attr);
+    const int col_mark = MarkerPosition(InnerCols(w), w.virt_cols, w.view_col);
+    if (col_mark >= 0) PutComposite(w.bottom, w.left + col_mark, box[BOX_CROSS], attr);
+  }
+}
+
+}  // namespace
+
+void ClampView(WinRecord& w) {
+  const int max_row = std::max(0, w.virt_rows - InnerRows(w));
+  const int max_col = std::max(0, w.virt_cols - InnerCols(w));
+  w.view_row = static_cast<int16_t>(std::clamp(static_cast<int>(w.view_row), 0, max_row));
+  w.view_col = static_cast<int16_t>(std::clamp(static_cast<int>(w.view_col), 0, max_col));
+}
+
+void DrawWindow(WinRecord& w) {
+  ClampView(w);
+  if (Bordered(w)) DrawBorder(w);
+  const int b = BorderWidth(w);
+  const int rows = InnerRows(w);
+  const int cols = InnerCols(w);
+  for (int i = 0; i < rows; ++i) {
+    const int screen_row = w.top + b + i;
+    if (screen_row < 0 || screen_row >= kScreenRows) continue;
+    const Cell* source = &w.contents[(w.view_row + i) * w.virt_cols + w.view_col];
+    for (int j = 0; j < cols; ++j) {
+      const int screen_col = w.left + b + j;
+      if (screen_col >= 0 && screen_col < kScreenCols)
+        CompositeAt(screen_row, screen_col) = source[j];
+    }
+  }
+}
+
+void Recompose() {
+  for (int i = 0; i < shown_count; ++i) {
+    WinRecord& w = WinTable[z_order[i]];
+    if ((w.flags & WIN_SHOWN) != 0) DrawWindow(w);
+  }
+}
+
+void BlitRect(int top, int left, int bottom, int right) {
+  top = std::max(top, 0);
+  left = std::max(left, 0);
+  bottom = std::min(bottom, kScreenRows - 1);
+  right = std::min(right, kScreenCols - 1);
+  for (int row = top; row <= bottom; ++row) {
+    VideoWrite(row, left, &CompositeAt(row, left), right - left + 1);
+  }
+}
+
+void BlitWindow(const WinRecord& w) { BlitRect(w.top, w.left, w.bottom, w.right); }
+
+void RestoreRect(int top, int left, int bottom, int right) {
+  top = std::max(top, 0);
+  left = std::max(left, 0);
+  bottom = std::min(bottom, kScreenRows - 1);
+  right = std::min(right, kScreenCols - 1);
+  for (int row = top; row <= bottom; ++row) {
+    std::memcpy(&CompositeAt(row, left), &background[row * kScreenCols + left],
+                sizeof(Cell) * static_cast<size_t>(right - left + 1));
+  }
+}
+
+bool CellCovered(int win, int row, int col) {
+  int i = 0;
+  while (i < shown_count && z_order[i] != win) ++i;
+  for (++i; i < shown_count; ++i) {
+    const WinRecord& above = WinTable[z_order[i]];
+    if ((above.flags & WIN_SHOWN) != 0 && row >= above.top && row <= above.bottom &&
+        col >= above.left && col <= above.right) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void ShowCell(int win, int row, int col) {
+  const WinRecord& w = WinTable[win];
+  if ((w.flags & WIN_SHOWN) == 0) return;
+  if (row < w.view_row || row >= w.view_row + InnerRows(w)) return;
+  if (col < w.view_col || col >= w.view_col + InnerCols(w)) return;
+  const int b = BorderWidth(w);
+  const int screen_row = w.top + b + row - w.view_row;
+  const int screen_col = w.left + b + col - w.view_col;
+  if (overlap_check != 0 && CellCovered(win, screen_row, screen_col)) return;
+  const Cell cell = w.contents[row * w.virt_cols + col];
+  CompositeAt(screen_row, screen_col) = cell;
+  VideoWrite(screen_row, screen_col, &cell, 1);
+}
+
+}  // namespace winkit

@@ -1,0 +1,384 @@
+// The window table: opening, showing, hiding, selecting, closing and
+// scrolling windows, and the cursor.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "winkit/window.h"
+
+WinRecord WinTable[WIN_TABLE_SIZE];
+int16_t WinCurrent = 0;
+int16_t WinDefaultFlags = 14;
+
+namespace winkit {
+
+int16_t open_count = 0;
+int16_t shown_count = 0;
+int16_t z_order[WIN_TABLE_SIZE];
+
+namespace {
+
+int16_t I16(int v) { return static_cast<int16_t>(v); }
+
+int ZIndex(int win) {
+  for (int i = 0; i < shown_count; ++i) {
+    if (z_order[i] == win) return i;
+  }
+  return -1;
+}
+
+void ZRemove(int win) {
+  const int i = ZIndex(win);
+  if (i < 0) return;
+  std::copy(z_order + i + 1, z_order + shown_count, z_order + i);
+  --shown_count;
+}
+
+void ZAppend(int win) { z_order[shown_count++] = I16(win); }
+
+void FreeRecord(WinRecord& w) {
+  delete[] w.contents;
+  delete[] w.title;
+  w = WinRecord{};
+}
+
+void FillContents(WinRecord& w) {
+  const Cell blank = MakeCell(w.fill, w.attr_blank);
+  std::fill(w.contents, w.contents + w.virt_rows * w.virt_cols, blank);
+}
+
+}  // namespace
+
+WinRecord* OpenWindow(int win) {
+  if (win < 1 || win > WIN_LAST_HANDLE) return nullptr;
+  WinRecord& w = WinTable[win];
+  return (w.flags & WIN_OPEN) != 0 ? &w : nullptr;
+}
+
+void PrepareRootWindow() {
+  WinRecord& root = WinTable[0];
+  delete[] root.contents;
+  delete[] root.title;
+  root = WinRecord{};
+  root.top = 0;
+  root.left = 0;
+  root.bottom = kScreenRows - 1;
+  root.right = kScreenCols - 1;
+  root.fill = ' ';
+  root.attr_border = KitTextAttr;
+  root.attr_blank = KitBlankAttr;
+  root.attr_text = KitTextAttr;
+  root.attr_edited = KitEditedAttr;
+  root.attr_rest = KitRestAttr;
+  root.attr_title = KitTextAttr;
+  root.virt_rows = kScreenRows;
+  root.virt_cols = kScreenCols;
+  root.right_margin = kScreenCols - 1;
+  root.contents = new Cell[kScreenCells];
+  FillContents(root);
+}
+
+void ResetWindows() {
+  for (WinRecord& w : WinTable) FreeRecord(w);
+  WinCurrent = 0;
+  WinDefaultFlags = 14;
+  open_count = 0;
+  shown_count = 0;
+  std::fill(std::begin(z_order), std::end(z_order), int16_t{0});
+}
+
+void ParkCursor() { BiosSetCursor(kParkRow, kParkCol); }
+
+void PlaceCursor() {
+  const WinRecord* w = OpenWindow(WinCurrent);
+  if (w == nullptr) {
+    if (open_count == 0) {
+      BiosSetCursor(cursor_row, cursor_col);
+    } else {
+      ParkCursor();
+    }
+    return;
+  }
+  if ((w->flags & WIN_SHOWN) == 0 || (w->flags & WIN_CURSOR) == 0) {
+    ParkCursor();
+    return;
+  }
+  const int b = BorderWidth(*w);
+  const int row = w->top + b + w->cursor_row - w->view_row;
+  const int col = w->left + b + w->cursor_col - w->view_col;
+  if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols) {
+    ParkCursor();
+  } else {
+    BiosSetCursor(row, col);
+  }
+}
+
+void WrapCursor(const WinRecord& w, int& row, int& col) {
+  const int cols = std::max(1, static_cast<int>(w.virt_cols));
+  const int rows = std::max(1, static_cast<int>(w.virt_rows));
+  if (col >= cols) {
+    row += col / cols;
+    col %= cols;
+  } else if (col < 0) {
+    const int back = (-col + cols - 1) / cols;
+    row -= back;
+    col += back * cols;
+  }
+  if (row >= rows) {
+    row = 0;
+  } else if (row < 0) {
+    row = rows - 1;
+  }
+}
+
+bool FollowCursor(WinRecord& w) {
+  const int inner_cols = InnerCols(w);
+  const int inner_rows = InnerRows(w);
+  const int step = inner_cols > 6 ? 8 : 1;
+  const int old_row = w.view_row;
+  const int old_col = w.view_col;
+  if (w.cursor_col >= w.view_col + inner_cols) {
+    w.view_col = I16(std::min(w.cursor_col + step - inner_cols, w.virt_cols - inner_cols));
+  } else if (w.cursor_col < w.view_col) {
+    w.view_col = I16(std::max(w.cursor_col - step, 0));
+  }
+  if (w.cursor_row < w.view_row) {
+    w.view_row = w.cursor_row;
+  } else if (w.cursor_row >= w.view_row + inner_rows) {
+    w.view_row = I16(w.cursor_row - inner_rows + 1);
+  }
+  return w.view_row != old_row || w.view_col != old_col;
+}
+
+}  // namespace winkit
+
+using namespace winkit;
+
+int16_t WinOpen(int top, int left, int bottom, int right, const char* title, unsigned flags,
+                int virtRows, int virtCols, int scheme, int fillChar) {
+  if (open_count == 0) TakeScreenAsBackground();
+
+  flags &= ~static_cast<unsigned>(WIN_OPEN);
+  const int b = (flags & WIN_BORDER) != 0 ? 2 : 0;
+  if (top < 0 || left < 0 || bottom > kScreenRows - 1 || right > kScreenCols - 1 ||
+      bottom < top + b || right < left + b) {
+    return -1;
+  }
+
+  int handle = 1;
+  while (handle <= WIN_LAST_HANDLE && (WinTable[handle].flags & WIN_OPEN) != 0) ++handle;
+  if (handle > WIN_LAST_HANDLE) {
+    KitErrno = KIT_SLOT_IN_USE;
+    return -1;
+  }
+  if (scheme < 0 || scheme >= SCHEME_COUNT) scheme = handle % SCHEME_COUNT;
+
+  WinRecord& w = WinTable[handle];
+  w = WinRecord{};
+  w.flags = static_cast<uint16_t>(flags);
+  w.top = I16(top);
+  w.left = I16(left);
+  w.bottom = I16(bottom);
+  w.right = I16(right);
+  w.fill = static_cast<uint8_t>(fillChar);
+  const SchemeRow& attrs = SchemeTable[static_cast<size_t>(scheme)];
+  w.attr_border = attrs[SLOT_BORDER];
+  w.attr_blank = attrs[SLOT_BLANK];
+  w.attr_text = attrs[SLOT_TEXT];
+  w.attr_edited = attrs[SLOT_EDITED];
+  w.attr_rest = attrs[SLOT_REST];
+  w.attr_title = attrs[SLOT_TITLE];
+  w.virt_rows = I16(std::max(virtRows, InnerRows(w)));
+  w.virt_cols = I16(std::max(virtCols, InnerCols(w)));
+  w.left_margin = 0;
+  w.right_margin = I16(w.virt_cols - 1);
+
+  const size_t cells = static_cast<size_t>(w.virt_rows) * static_cast<size_t>(w.virt_cols);
+  w.contents = new (std::nothrow) Cell[cells];
+  if (w.contents != nullptr && title != nullptr && title[0] != '\0') {
+    const size_t length = std::strlen(title);
+    w.title = new (std::nothrow) char[length + 1];
+    if (w.title != nullptr) {
+      std::memcpy(w.title, title, length + 1);
+    } else {
+      delete[] w.contents;
+      w.contents = nullptr;
+    }
+  }
+  if (w.contents == nullptr) {
+    w = WinRecord{};
+    KitErrno = KIT_OUT_OF_MEMORY;
+    return -1;
+  }
+
+  w.flags |= WIN_OPEN;
+  FillContents(w);
+  WinCurrent = I16(handle);
+  cursor_row = 0;
+  cursor_col = 0;
+  ++open_count;
+
+  if ((w.flags & WIN_SHOWN) != 0) {
+    DrawWindow(w);
+    ZAppend(handle);
+    OpenEffect(w);
+    PlaceCursor();
+  }
+  return I16(handle);
+}
+
+int16_t WinOpenAuto(int top, int left, int bottom, int right, const char* title, unsigned flags,
+                    int virtRows, int virtCols) {
+  return WinOpen(top, left, bottom, right, title, flags, virtRows, virtCols, -1, ' ');
+}
+
+int16_t WinOpenDefault(int top, int left, int bottom, int right, const char* title) {
+  return WinOpenAuto(top, left, bottom, right, title, static_cast<uint16_t>(WinDefaultFlags), 0, 0);
+}
+
+int16_t WinShow(int win) {
+  WinRecord* w = OpenWindow(win);
+  if (w == nullptr) return -1;
+  if ((w->flags & WIN_SHOWN) != 0) return 0;
+  w->flags |= WIN_SHOWN;
+  if (ZIndex(win) >= 0) {
+    Recompose();
+  } else {
+    DrawWindow(*w);
+    ZAppend(win);
+  }
+  OpenEffect(*w);
+  PlaceCursor();
+  return 0;
+}
+
+int16_t WinHide(int win) {
+  WinRecord* w = OpenWindow(win);
+  if (w == nullptr) return -1;
+  if ((w->flags & WIN_SHOWN) == 0) return 0;
+  w->flags &= static_cast<uint16_t>(~WIN_SHOWN);
+  RestoreRect(w->top, w->left, w->bottom, w->right);
+  Recompose();
+  if (win == WinCurrent) ParkCursor();
+  CloseEffect(*w);
+  return 0;
+}
+
+int16_t WinSelect(int win) {
+  WinRecord* w = OpenWindow(win);
+  if (w == nullptr) return -1;
+  const int16_t previous = WinCurrent;
+  if ((w->flags & WIN_SHOWN) != 0 && win != WinCurrent) {
+    RestoreRect(w->top, w->left, w->bottom, w->right);
+    ZRemove(win);
+    Recompose();
+    DrawWindow(*w);
+    ZAppend(win);
+    BlitWindow(*w);
+  }
+  WinCurrent = I16(win);
+  cursor_row = w->cursor_row;
+  cursor_col = w->cursor_col;
+  PlaceCursor();
+  return previous;
+}
+
+int16_t WinClose(int win) {
+  WinRecord* w = OpenWindow(win);
+  if (w == nullptr) return -1;
+  const bool was_current = win == WinCurrent;
+  w->flags &= static_cast<uint16_t>(~WIN_OPEN);
+  if ((w->flags & WIN_SHOWN) != 0) {
+    RestoreRect(w->top, w->left, w->bottom, w->right);
+    ZRemove(win);
+    Recompose();
+    CloseEffect(*w);
+  } else {
+    ZRemove(win);
+  }
+  --open_count;
+  FreeRecord(*w);
+
+  if (!was_current) {
+    PlaceCursor();
+  } else if (shown_count > 0) {
+    WinCurrent = 0;
+    WinSelect(z_order[shown_count - 1]);
+  } else {
+    WinCurrent = 0;
+    PlaceCursor();
+  }
+  return 0;
+}
+
+void WinCloseAll(int closeAll) {
+  if (closeAll == 0) return;
+  while (shown_count > 0) WinClose(z_order[shown_count - 1]);
+  // Windows opened hidden and never shown are not in the z-order list.
+  for (int win = WIN_LAST_HANDLE; win >= 1; --win) {
+    if (OpenWindow(win) != nullptr) WinClose(win);
+  }
+  BiosSetCursor(cursor_row, cursor_col);
+  BiosSetCursor(23, 0);
+}
+
+int16_t WinScroll(int win, int direction, int count) {
+  WinRecord* w = OpenWindow(win);
+  if (w == nullptr) return -1;
+  const int rows = InnerRows(*w);
+  const int cols = InnerCols(*w);
+  const int old_row = w->view_row;
+  const int old_col = w->view_col;
+  switch (direction) {
+    case WIN_SCROLL_UP:
+      w->view_row = I16(std::max(0, w->view_row - count));
+      w->cursor_row = I16(std::min(static_cast<int>(w->cursor_row), w->view_row + rows - 1));
+      break;
+    case WIN_SCROLL_DOWN:
+      w->view_row = I16(std::min(w->view_row + count, std::max(0, w->virt_rows - rows)));
+      w->cursor_row = std::max(w->cursor_row, w->view_row);
+      break;
+    case WIN_SCROLL_LEFT:
+      w->view_col = I16(std::max(0, w->view_col - count));
+      w->cursor_col = I16(std::min(static_cast<int>(w->cursor_col), w->view_col + cols - 1));
+      break;
+    case WIN_SCROLL_RIGHT:
+      w->view_col = I16(std::min(w->view_col + count, std::max(0, w->virt_cols - cols)));
+      w->cursor_col = std::max(w->cursor_col, w->view_col);
+      break;
+    default:
+      return -1;
+  }
+  if ((w->flags & WIN_SHOWN) != 0 && (w->view_row != old_row || w->view_col != old_col)) {
+    Recompose();
+    BlitWindow(*w);
+  }
+  if (win == WinCurrent) {
+    cursor_row = w->cursor_row;
+    cursor_col = w->cursor_col;
+    PlaceCursor();
+  }
+  return 0;
+}
+
+int16_t WinGetCursor(int win, int16_t* row, int16_t* col) {
+  const WinRecord* w = OpenWindow(win);
+  if (w == nullptr) return -1;
+  if (row != nullptr) *row = w->cursor_row;
+  if (col != nullptr) *col = w->cursor_col;
+  return 0;
+}
+
+int16_t WinSetCursor(int win, int row, int col) {
+  WinRecord* w = OpenWindow(win);
+  if (w == nullptr) return -1;
+  WrapCursor(*w, row, col);
+  w->cursor_row = I16(row);
+  w->cursor_col = I16(col);
+  if (win == WinCurrent) {
+    cursor_row = w->cursor_row;
+    cursor_col = w->cursor_col;
+    PlaceCursor();
+  }
+  return 0;
+}
