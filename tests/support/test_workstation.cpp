@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace testing_ws {
@@ -40,7 +40,10 @@ TestWorkstation::~TestWorkstation() {
 
 std::vector<uint8_t> TestWorkstation::ReadFile(const std::string& name) const {
   std::ifstream in(fs::path(dir_) / name, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string bytes = text.str();
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 void TestWorkstation::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
