@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "database/app_list.h"
+#include "platform/crt.h"
 #include "tests/support/app_maker.h"
+#include "tests/support/child_run.h"
+#include "tests/support/test_workstation.h"
 
 namespace {
 
@@ -201,6 +204,23 @@ TEST(AllocOrDie, StorageIsZeroFilled) {
   void* none = alloc_or_die(0, 4);
   EXPECT_NE(none, nullptr);
   std::free(none);
+}
+
+// When storage runs out the program ends at once with status 0, after the
+// screen is cleared and the message printed; the allocations before the
+// failing one are served.
+TEST(AllocOrDie, OutOfMemoryEndsTheProgramWithStatusZero) {
+  testing_ws::TestWorkstation ws;
+  const testing_ws::ChildResult r = testing_ws::RunInChild([] {
+    database_testing::fail_allocation_after(3);
+    for (int i = 0; i < 5; ++i) {
+      std::free(alloc_or_die(1, 16));
+      crt::printf("%d", i);
+    }
+  });
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "01\n\nSystem out of memory, can not allocate necessary amount.\n");
 }
 
 }  // namespace
