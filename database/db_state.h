@@ -14,3 +14,8 @@ extern char database_display_name[14];
 // appadmin's modified flag: 1 once the in-memory list differs from the
 // file. The loader sets it after a conversion that appadmin will save.
 extern int16_t database_modified;
+
+// appmenu's batch mode (/B) and Escape disabled (/C): the pick list reads
+// them. Both stay 0 in appadmin.
+extern int16_t batch_mode;
+extern int16_t escape_disabled;

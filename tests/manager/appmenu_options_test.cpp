@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "database/db_state.h"
 #include "tests/support/test_workstation.h"
 #include "workstn/utils/manager/appmenu_options.h"
 
@@ -44,10 +45,8 @@ TEST_F(ProcessOptionsTest, FlagOptions) {
       {{"/n"}, &Settings::netware_access, 0},
       {{"/O"}, &Settings::tavix_access, 0},
       {{"/a"}, &Settings::warn_no_cd_extensions, 0},
-      {{"/B"}, &Settings::batch_mode, 1},
       {{"/s"}, &Settings::keep_general_scripts, 1},
       {{"/X"}, &Settings::dismount_other_cds, 0},
-      {{"/c"}, &Settings::escape_disabled, 1},
       {{"/?"}, &Settings::help_requested, 1},
       {{"/Mxyz"}, &Settings::show_mapping_message, 1},  // the rest of a flag token is ignored
       {{"x/m"}, &Settings::show_mapping_message, 1},    // text before the first slash is ignored
@@ -59,6 +58,12 @@ TEST_F(ProcessOptionsTest, FlagOptions) {
     EXPECT_EQ(out.printed, "") << c.words[0];
     EXPECT_EQ(settings.*(c.flag), c.expected) << c.words[0];
   }
+  // The two flags the shared pick list reads.
+  EXPECT_EQ(run({"/B"}).result, 0);
+  EXPECT_EQ(batch_mode, 1);
+  EXPECT_EQ(run({"/c"}).result, 0);
+  EXPECT_EQ(escape_disabled, 1);
+  EXPECT_EQ(batch_mode, 0) << "init_settings starts every run afresh";
 }
 
 TEST_F(ProcessOptionsTest, InitialSettings) {
@@ -71,10 +76,10 @@ TEST_F(ProcessOptionsTest, InitialSettings) {
   EXPECT_EQ(settings.netware_access, 1);
   EXPECT_EQ(settings.tavix_access, 1);
   EXPECT_EQ(settings.warn_no_cd_extensions, 1);
-  EXPECT_EQ(settings.batch_mode, 0);
+  EXPECT_EQ(batch_mode, 0);
   EXPECT_EQ(settings.keep_general_scripts, 0);
   EXPECT_EQ(settings.dismount_other_cds, 1);
-  EXPECT_EQ(settings.escape_disabled, 0);
+  EXPECT_EQ(escape_disabled, 0);
   EXPECT_EQ(settings.help_requested, 0);
 }
 
@@ -96,7 +101,7 @@ TEST_F(ProcessOptionsTest, SeveralOptionsInOneWordAndTheSemicolon) {
   out = run({"C:\\APPMENU.EXE", "M", "batch", "/B"});
   EXPECT_EQ(out.result, 0);
   EXPECT_EQ(settings.show_mapping_message, 0) << "a word without a slash is ignored";
-  EXPECT_EQ(settings.batch_mode, 1);
+  EXPECT_EQ(batch_mode, 1);
 }
 
 TEST_F(ProcessOptionsTest, PathsAndDriveLetter) {
@@ -152,10 +157,10 @@ TEST_F(ProcessOptionsTest, HostPathsNeverReachTheParser) {
   // ./build/appmenu would otherwise set /B and /A.
   Outcome out = run({"C:\\APPMENU.EXE", "/M"});
   EXPECT_EQ(out.result, 0);
-  EXPECT_EQ(settings.batch_mode, 0);
+  EXPECT_EQ(batch_mode, 0);
   // What a host path would do if it got there.
   out = run({"./build/appmenu"});
-  EXPECT_EQ(settings.batch_mode, 1);
+  EXPECT_EQ(batch_mode, 1);
   out = run({"/usr/bin/appmenu"});
   EXPECT_EQ(out.result, 1);
   EXPECT_EQ(out.printed, "Unknown flag usr\n");

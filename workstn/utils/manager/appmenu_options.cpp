@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "database/db_state.h"
 #include "platform/crt.h"
 
 namespace appmenu {
@@ -43,10 +44,10 @@ bool apply_option(std::string_view token) {
     case 'N': settings.netware_access = 0; return true;
     case 'O': settings.tavix_access = 0; return true;
     case 'A': settings.warn_no_cd_extensions = 0; return true;
-    case 'B': settings.batch_mode = 1; return true;
+    case 'B': batch_mode = 1; return true;
     case 'S': settings.keep_general_scripts = 1; return true;
     case 'X': settings.dismount_other_cds = 0; return true;
-    case 'C': settings.escape_disabled = 1; return true;
+    case 'C': escape_disabled = 1; return true;
     case '?': settings.help_requested = 1; return true;
     default: {
       const std::string text(token);
@@ -60,6 +61,8 @@ bool apply_option(std::string_view token) {
 
 void init_settings() {
   settings = Settings{};
+  batch_mode = 0;
+  escape_disabled = 0;
   const char* datafile = crt::getenv("DATAFILE");
   settings.database_path = datafile != nullptr ? datafile : "APPLFILE.DAT";
 }

@@ -1,0 +1,136 @@
+#include "database/pick_list.h"
+
+#include <cstring>
+
+#include "database/app_list.h"
+#include "database/db_state.h"
+#include "platform/crt.h"
+#include "winkit/keys.h"
+#include "winkit/screen.h"
+#include "winkit/window.h"
+
+int16_t pick_row = 0;
+int16_t pick_top = 0;
+int16_t multi_select_mode = 0;
+int16_t* pick_marks = nullptr;
+
+namespace {
+
+constexpr int kPage = 19;
+constexpr int kNoteWidth = 50;
+
+void mark(int16_t w, int row, bool on) { WinPutsAt(w, row, 1, on ? "\x10" : " "); }
+
+// The note of the application at row, over the whole width of the line:
+// a shorter note must not leave the end of a longer one behind.
+void show_note(int16_t note_win, int row) {
+  const app_record* a = app_at(static_cast<int16_t>(row), app_list);
+  char line[kNoteWidth + 1];
+  std::memset(line, ' ', kNoteWidth);
+  line[kNoteWidth] = '\0';
+  if (a != nullptr && a->note != nullptr) {
+    const size_t n = std::strlen(a->note);
+    std::memcpy(line, a->note, n < kNoteWidth ? n : kNoteWidth);
+  }
+  WinPutsAt(note_win, 0, 2, line);
+}
+
+int last_row() { return app_count > 0 ? app_count - 1 : 0; }
+
+// The top of a page never goes above the first row, even in a list shorter
+// than a page.
+int16_t page_top(int top) { return static_cast<int16_t>(top < 0 ? 0 : top); }
+
+}  // namespace
+
+void fill_application_rows() {
+  int row = 0;
+  for (const app_record* a = app_list; a != nullptr; a = a->next_app, ++row) {
+    if (multi_select_mode != 0) PutsAt(row, 3, "*", AttrDefault);
+    PutsAt(row, 5, a->name, AttrDefault);
+  }
+}
+
+int16_t pick_application(int16_t w, int16_t resume, int16_t browse) {
+  if (multi_select_mode != 0) {
+    pick_marks = static_cast<int16_t*>(
+        alloc_or_die(static_cast<uint16_t>(app_count + 1), sizeof(int16_t)));
+  }
+  if (browse == 1) {
+    pick_row = 0;
+  } else if (resume == 0) {
+    pick_row = 0;
+    pick_top = 0;
+  } else if (pick_row > last_row()) {
+    pick_row = static_cast<int16_t>(last_row());
+  } else {
+    WinSetCursor(w, pick_top, 1);
+  }
+  mark(w, pick_row, true);
+  WinSetCursor(w, pick_row, 1);
+
+  int16_t note_win = -1;
+  if (menu_mode == 1) {
+    note_win = WinOpen(22, 8, 22, 61, nullptr, 4, 1, 80, 3, ' ');
+    if (note_win == -1) TerminalError("Unable to open appmenuWin.  Aborting");
+    if (app_list != nullptr && app_list->note != nullptr) WinPutsAt(note_win, 0, 2, app_list->note);
+  }
+
+  for (;;) {
+    const int16_t key = KeyGet();
+    switch (key) {
+      case KEY_ENTER:
+        if (multi_select_mode != 0) return 4;
+        if (browse == 1) return -1;
+        if (note_win != -1) WinClose(note_win);
+        return pick_row;
+      case KEY_ESC:
+        if (escape_disabled != 0) break;
+        if (browse == 1 || batch_mode == 0) return -1;
+        crt::exit(2);
+      case KEY_SPACE:
+        if (multi_select_mode == 0) break;
+        pick_marks[pick_row] = static_cast<int16_t>(pick_marks[pick_row] == 0 ? 1 : 0);
+        PutsAt(pick_row, 3, pick_marks[pick_row] == 0 ? "*" : " ", AttrDefault);
+        break;
+      case KEY_HOME:
+        mark(w, pick_row, false);
+        pick_row = 0;
+        pick_top = 0;
+        break;
+      case KEY_UP:
+        mark(w, pick_row, false);
+        if (pick_row > 0) --pick_row;
+        if (pick_row < pick_top) pick_top = pick_row;
+        break;
+      case KEY_DOWN:
+        mark(w, pick_row, false);
+        if (pick_row < last_row()) ++pick_row;
+        if (pick_row > pick_top + kPage - 1) ++pick_top;
+        break;
+      case KEY_PGUP:
+        mark(w, pick_row, false);
+        pick_row = static_cast<int16_t>(pick_row - kPage < 0 ? 0 : pick_row - kPage);
+        WinScroll(w, WIN_SCROLL_UP, kPage);
+        pick_top = page_top(pick_top - kPage);
+        break;
+      case KEY_PGDN:
+        mark(w, pick_row, false);
+        pick_row = static_cast<int16_t>(pick_row + kPage > last_row() ? last_row() : pick_row + kPage);
+        WinScroll(w, WIN_SCROLL_DOWN, kPage);
+        pick_top = static_cast<int16_t>(pick_top + kPage);
+        if (pick_top > last_row()) pick_top = page_top(app_count - kPage);
+        break;
+      case KEY_END:
+        mark(w, pick_row, false);
+        pick_row = static_cast<int16_t>(last_row());
+        pick_top = page_top(app_count - kPage);
+        break;
+      default:
+        break;
+    }
+    mark(w, pick_row, true);
+    WinSetCursor(w, pick_row, 1);
+    if (note_win != -1) show_note(note_win, pick_row);
+  }
+}

@@ -1,0 +1,165 @@
+// The application pick list: keys, marker, note line, multi-select.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/app_list.h"
+#include "database/db_state.h"
+#include "database/pick_list.h"
+#include "tests/support/app_maker.h"
+#include "tests/support/child_run.h"
+#include "tests/support/kit_fixture.h"
+#include "winkit/window.h"
+
+namespace {
+
+constexpr uint8_t kMarker = 0x10;
+
+struct Pick {
+  int16_t result = -2;
+  int16_t row = -1;
+  int16_t top = -1;
+  kit_test::Screen screen;
+};
+
+// Builds a list of count applications ("App 000" ...; every other one has
+// a note), opens the pick list as appmenu does and runs it with keys.
+Pick run_pick(int count, const std::string& keys, int16_t resume = 0, int16_t browse = 0) {
+  Pick p;
+  p.screen = kit_test::RunKit(
+      [&] {
+        clear_app_list();
+        app_count = 0;
+        for (int i = 0; i < count; ++i) {
+          char name[16];
+          std::snprintf(name, sizeof name, "App %03d", i);
+          app_record* a = testing_db::make_app(name);
+          if (i % 2 == 0) testing_db::set_note(a, std::string("note of ") + name);
+          insert_app(a);
+        }
+        const int16_t w = WinOpen(2, 12, 20, 55, " Choose an Application to run ", 10,
+                                  app_count + 4, 47, 2, ' ');
+        WinHide(w);
+        fill_application_rows();
+        WinShow(w);
+        p.result = pick_application(w, resume, browse);
+        p.row = pick_row;
+        p.top = pick_top;
+      },
+      keys);
+  testing_db::free_whole_list();
+  return p;
+}
+
+// The screen row of list row r when the list shows from its top.
+int screen_row(int r) { return 3 + r; }
+
+TEST(PickList, KeysOnAShortList) {
+  struct Case {
+    const char* keys;
+    int16_t row;  // row chosen with the final Enter
+  } cases[] = {
+      {"{PgDn}{Enter}", 2}, {"{End}{Enter}", 2},       {"{Up}{Enter}", 0},
+      {"{Down}{Down}{Down}{Down}{Enter}", 2},           {"{End}{Home}{Enter}", 0},
+      {"{Down}{PgUp}{Enter}", 0},                       {"x{F3}{Down}{Enter}", 1},
+  };
+  for (const auto& c : cases) {
+    const Pick p = run_pick(3, c.keys);
+    EXPECT_EQ(p.result, c.row) << c.keys;
+    EXPECT_EQ(p.top, 0) << c.keys << ": the page never starts above the first row";
+  }
+}
+
+TEST(PickList, RowsMarkerAndNoteLine) {
+  const Pick p = run_pick(3, "{Down}{Down}{Enter}");
+  const kit_test::Screen& s = p.screen;
+  EXPECT_EQ(s.Text(screen_row(0), 13 + 5, 13 + 11), "App 000") << s;
+  EXPECT_EQ(s.Text(screen_row(2), 13 + 5, 13 + 11), "App 002") << s;
+  EXPECT_EQ(s.Char(screen_row(2), 14), kMarker) << "the marker sits at column 1\n" << s;
+  EXPECT_EQ(s.Char(screen_row(0), 14), ' ') << "the old marker is erased\n" << s;
+  // Enter closed the note line; what it showed is checked below.
+}
+
+TEST(PickList, NoteLineFollowsTheHighlight) {
+  // Row 0 has a note, row 1 none: moving down clears the line. The screen
+  // is taken while the pick list waits (Esc ends it without batch mode).
+  const Pick with_note = run_pick(3, "{Esc}");
+  EXPECT_EQ(with_note.result, -1);
+  EXPECT_EQ(with_note.screen.Text(22, 10, 10 + 14), "note of App 000") << with_note.screen;
+  const Pick moved = run_pick(3, "{Down}{Esc}");
+  EXPECT_EQ(moved.screen.Text(22, 10, 59), std::string(50, ' ')) << moved.screen;
+  const Pick back = run_pick(3, "{Down}{Down}{Esc}");
+  EXPECT_EQ(back.screen.Text(22, 10, 59), "note of App 002" + std::string(35, ' ')) << back.screen;
+}
+
+TEST(PickList, LongListPagesAndEnd) {
+  struct Case {
+    const char* keys;
+    int16_t row, top;
+  } cases[] = {
+      {"{PgDn}{Enter}", 19, 19},
+      {"{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Enter}", 99, 81},
+      {"{End}{Enter}", 99, 81},
+      {"{Down*19}{Enter}", 19, 1},
+      {"{End}{Up*19}{Enter}", 80, 80},
+      {"{PgDn}{PgUp}{Enter}", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const Pick p = run_pick(100, c.keys);
+    EXPECT_EQ(p.result, c.row) << c.keys;
+    EXPECT_EQ(p.top, c.top) << c.keys;
+  }
+  // After End the last row is on the screen with its marker.
+  const Pick end = run_pick(100, "{End}{Esc}");
+  EXPECT_NE(end.screen.ToString().find("App 099"), std::string::npos) << end.screen;
+}
+
+TEST(PickList, BrowseAndResume) {
+  Pick p = run_pick(5, "{Down}{Down}{Enter}", 0, 1);
+  EXPECT_EQ(p.result, -1) << "Enter while browsing leaves the list";
+  // Resume starts from the kept row (2 from the browse above is kept by
+  // pick_row between calls of one run; each run_pick is a new run, so the
+  // kept row is set by hand here).
+  pick_row = 3;
+  pick_top = 0;
+  p = run_pick(5, "{Enter}", 1, 0);
+  EXPECT_EQ(p.result, 3);
+  pick_row = 40;
+  p = run_pick(5, "{Enter}", 1, 0);
+  EXPECT_EQ(p.result, 4) << "a kept row beyond the list becomes the last row";
+}
+
+TEST(PickList, MultiSelectMarks) {
+  menu_mode = 0;
+  multi_select_mode = 1;
+  const Pick p = run_pick(4, "{Down} {Down} {Up} {Enter}");
+  EXPECT_EQ(p.result, 4);
+  ASSERT_NE(pick_marks, nullptr);
+  EXPECT_EQ(pick_marks[0], 0);
+  EXPECT_EQ(pick_marks[1], 0) << "flipped twice: selected again";
+  EXPECT_EQ(pick_marks[2], 1);
+  EXPECT_EQ(pick_marks[3], 0);
+  EXPECT_EQ(p.screen.Char(screen_row(1), 13 + 3), '*') << p.screen;
+  EXPECT_EQ(p.screen.Char(screen_row(2), 13 + 3), ' ') << p.screen;
+  std::free(pick_marks);
+  pick_marks = nullptr;
+  multi_select_mode = 0;
+  menu_mode = 1;
+}
+
+TEST(PickList, EscapeRules) {
+  escape_disabled = 1;
+  Pick p = run_pick(3, "{Esc}{Down}{Enter}");
+  EXPECT_EQ(p.result, 1) << "with Escape disabled Esc does nothing";
+  escape_disabled = 0;
+
+  batch_mode = 1;
+  const testing_ws::ChildResult r = testing_ws::RunInChild([] { run_pick(3, "{Esc}"); });
+  batch_mode = 0;
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 2) << "Escape in batch mode ends the program with 2";
+}
+
+}  // namespace
