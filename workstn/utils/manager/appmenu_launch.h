@@ -1,0 +1,42 @@
+// Preparing the chosen application: the batch file that starts it after
+// appmenu has ended, and the variables left in the command interpreter's
+// environment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "database/app_record.h"
+#include "platform/crt.h"
+
+namespace appmenu {
+
+// The application chosen in the pick list.
+extern app_record* current_application;
+
+// The batch file being written. Every write is checked: a batch file that
+// could not be written whole is removed and the program ends with the
+// batch-file error, never a launch of half a script.
+struct BatchFile {
+  crt::File* file = nullptr;
+  std::string path;  // with ".bat"
+};
+
+// Makes the unique name, reserves it, writes the current application's
+// script and sets menufile. Returns the file, still open.
+BatchFile write_batch_file();
+void batch_write(BatchFile& batch, const char* text);
+void batch_close(BatchFile& batch);
+
+// Writes NAME=value into the environment of the command interpreter that
+// started the program; ends the program with QVX9005 when there is no
+// room, before anything has changed.
+void set_parent_variable(const char* name, const char* value);
+
+// 1 when MSCDEX reports at least one CD-ROM drive.
+int16_t mscdex_present();
+
+// The letter of the i-th CD-ROM drive MSCDEX reports.
+char cd_drive_letter(int16_t unit);
+
+}  // namespace appmenu
