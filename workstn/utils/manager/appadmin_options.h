@@ -1,0 +1,30 @@
+// appadmin's command line, current database path and display name.
+#pragma once
+
+#include <cstdint>
+
+namespace appadmin {
+
+// The database that is loaded, saved on Quit and named in dialogs: at most
+// 83 characters.
+constexpr int kPathLength = 83;
+extern char current_path[kPathLength + 1];
+extern int16_t help_requested;
+
+// Makes the path the current one and derives the display name from it
+// (database/db_state.h). false when it is longer than kPathLength: the
+// current path stays as it was.
+bool set_current_path(const char* path);
+
+// The file-name part of path, as titles show it: after the last backslash,
+// else after a drive's "X:", cut at a blank and at 13 characters.
+void derive_display_name(const char* path, char out[14]);
+
+// DATAFILE or "APPLFILE.DAT", then the options of the words. 0 when every
+// word was accepted; 1 after an unknown flag or an over-long path has been
+// reported on standard output.
+int16_t process_admin_options(char** words, int count);
+
+void print_admin_help();
+
+}  // namespace appadmin
