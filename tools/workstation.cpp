@@ -12,6 +12,7 @@
 
 #include "platform/dos/drive.h"
 #include "platform/dos/names.h"
+#include "platform/tavix/tavix.h"
 #include "platform/workstation/description.h"
 #include "platform/workstation/state.h"
 
@@ -28,8 +29,9 @@ constexpr char kHelp[] =
     "current directory).\n"
     "\n"
     "Commands:\n"
-    "  show              the description in use, the state file and the\n"
-    "                    command interpreter's environment\n"
+    "  show              the description in use, the state file, the\n"
+    "                    command interpreter's environment and the Tavix\n"
+    "                    driver's units\n"
     "  reset             forget the state; the next run starts from the\n"
     "                    description again\n"
     "  env [NAME...]     the interpreter's variables (only the NAMEs given,\n"
@@ -112,6 +114,12 @@ int Show(const Context& c) {
   std::printf("environment (%u bytes, %s):\n", c.description.environment_size,
               from_state ? "as the last program left it" : "from the description");
   for (const std::string& v : vars) std::printf("  %s\n", pc::BytesToUtf8(v).c_str());
+  pc::State state;
+  if (!pc::ReadState(c.state_path, state)) {
+    for (const std::string& line : pc::tavix::DescribeUnits(c.description, state.root["tavix"].as_table())) {
+      std::printf("%s\n", line.c_str());
+    }
+  }
   return 0;
 }
 
@@ -220,6 +228,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
 
   Context c;
+  pc::tavix::RegisterSections();
   if (auto p = pc::LoadWorkstationDescription(file, c.description, c.description_path)) {
     return Fail(p->ToString());
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/dos/dos.h"
+#include "platform/tavix/tavix.h"
 #include "platform/workstation.h"
 #include "platform/workstation/description.h"
 #include "platform/workstation/state.h"
@@ -94,6 +95,9 @@ bool BootedWorkstation::ReadDescription(const BootConfig& config, std::string& d
 }
 
 bool BootedWorkstation::Start(const BootConfig& config, std::string& error) {
+  // The devices and networks of the workstation add their own sections to
+  // the description and the state before either is read.
+  tavix::RegisterSections();
   std::string description_path;
   if (!ReadDescription(config, description_path, error)) return false;
 

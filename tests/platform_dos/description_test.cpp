@@ -51,7 +51,7 @@ TEST_F(Descriptions, ProblemsNameTheFileAndLine) {
        "ws.toml:2: \"NOEQUALS\" is not of the form NAME=value"},
       {"[interpreter]\nenvironment_size = 32\n\nenvironment = ['A=0123456789012345678901234567890']\n",
        "ws.toml:4: the environment takes 35 bytes, more than environment_size (32)"},
-      {"[netware]\nservers = 2\n", "ws.toml:1: unknown section [netware]"},
+      {"[printer]\nport = 2\n", "ws.toml:1: unknown section [printer]"},
       {"dos = 1\n", "ws.toml:1: \"dos\" must be a section ([dos])"},
       {"[dos\n", "ws.toml:1: "},
   };

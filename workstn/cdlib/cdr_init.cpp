@@ -7,14 +7,27 @@
 int16_t DrvHandle = 0;
 
 namespace {
-const char* g_driver_name = "QVXHSDVR";
+
+const char* g_driver_name = nullptr;
+// Set on a machine once DrvSetName was called there: a new run (machine)
+// opens the default name until it names one.
+const char kNamedKey = 0;
+
+const char* NameToOpen() {
+  const bool named = pc::CurrentMachine().Slot(&kNamedKey) != 0;
+  return named && g_driver_name != nullptr ? g_driver_name : "QVXHSDVR";
+}
+
 }  // namespace
 
-void DrvSetName(const char* name) { g_driver_name = name; }
+void DrvSetName(const char* name) {
+  g_driver_name = name;
+  pc::CurrentMachine().Slot(&kNamedKey) = 1;
+}
 
 int16_t DrvOpen(uint16_t* unit_count) {
   *unit_count = 0;
-  const int16_t handle = DosOpen(g_driver_name, DOS_READ_DENY_NONE);
+  const int16_t handle = DosOpen(NameToOpen(), DOS_READ_DENY_NONE);
   if (handle < 0) return 1;
   DrvHandle = handle;
   pc::Memory& mem = pc::Mem();

@@ -1,0 +1,225 @@
+// ClinkRun and ClinkInit: the start of a run and the order of the steps of
+// every call, with the library's state.
+#include "workstn/cdlib/clnk_lib.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/crt.h"
+#include "platform/dosmem.h"
+#include "platform/machine.h"
+#include "workstn/cdlib/cdr_init.h"
+#include "workstn/cdlib/cdrdoreq.h"
+#include "workstn/cdlib/clnk_state.h"
+
+ClinkVolumeTable VolumeTable;
+uint16_t VolumeCount = 0;
+uint16_t ServerCount = 0;
+uint16_t MountCount = 0;
+int16_t MinServers = 1;
+char DriverName[CLINK_DRIVER_NAME_SIZE] = "";
+pc::RealPtr DriverConfig = 0;
+pc::RealPtr UnitTable = 0;
+pc::RealPtr ServerTable = 0;
+char ClinkErrorText[CLINK_ERROR_TEXT_SIZE] = "";
+
+namespace {
+// Keys of the per-machine words: "this machine has been seen" and "a
+// volume table was stored on this machine".
+const char kSeenKey = 0;
+const char kTableKey = 1;
+}  // namespace
+
+struct ClinkTableAccess {
+  static void Clear() { VolumeTable.table_ = nullptr; }
+};
+
+ClinkVolumeTable& ClinkVolumeTable::operator=(ClinkVolume* table) {
+  table_ = table;
+  if (pc::HasCurrentMachine()) pc::CurrentMachine().Slot(&kTableKey) = 1;
+  return *this;
+}
+
+namespace clink {
+
+uint16_t g_initialised = 0;
+uint8_t g_mount_flag = 0;
+uint8_t g_request_flag = 0;
+
+namespace {
+
+void ResetState(bool keep_table) {
+  g_initialised = 0;
+  g_mount_flag = 0;
+  g_request_flag = 0;
+  if (!keep_table) ClinkTableAccess::Clear();
+  VolumeCount = 0;
+  ServerCount = 0;
+  MountCount = 0;
+  MinServers = 1;
+  DriverName[0] = '\0';
+  DriverConfig = 0;
+  UnitTable = 0;
+  ServerTable = 0;
+  ClinkErrorText[0] = '\0';
+}
+
+// The first of the two spellings of a variable that is set.
+const char* Variable(const char* name, const char* name_with_blank) {
+  const char* v = crt::getenv(name);
+  return v != nullptr ? v : crt::getenv(name_with_blank);
+}
+
+}  // namespace
+
+bool TakeDriverName(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  if (*text == '\0') return false;
+  size_t n = 0;
+  while (text[n] != '\0' && text[n] != ' ' && text[n] != '\t' && n + 1 < CLINK_DRIVER_NAME_SIZE) {
+    const char c = text[n];
+    DriverName[n] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    ++n;
+  }
+  DriverName[n] = '\0';
+  return true;
+}
+
+void EnterRun() {
+  uint32_t& seen = pc::CurrentMachine().Slot(&kSeenKey);
+  if (seen != 0) return;
+  seen = 1;
+  ResetState(pc::CurrentMachine().Slot(&kTableKey) != 0);
+}
+
+uint16_t Fail(uint16_t code, std::string_view before, std::string_view quoted, std::string_view after) {
+  const size_t room = CLINK_ERROR_TEXT_SIZE - 1;
+  std::string text(before.substr(0, room));
+  const size_t fixed = text.size() + after.size();
+  if (fixed < room) text += quoted.substr(0, room - fixed);
+  text += after;
+  text.resize(std::min(text.size(), room));
+  std::memcpy(ClinkErrorText, text.c_str(), text.size() + 1);
+  return code;
+}
+
+void SetRequestFlag(pc::RealPtr packet) {
+  const uint32_t flags = At(packet, drv_packet::kFlags);
+  const auto old = pc::Mem().Read16(flags);
+  pc::Mem().Write16(flags, static_cast<uint16_t>((old & ~1u) | (g_request_flag != 0 ? 1u : 0u)));
+}
+
+void CopyName(char* dst, uint32_t src, size_t size) {
+  pc::Mem().ReadBlock(src, dst, size);
+  dst[size - 1] = '\0';
+}
+
+int16_t ServersFrom(const char* text) {
+  long v = std::strtol(text, nullptr, 10);
+  if (v > SHRT_MAX) v = SHRT_MAX;
+  if (v < SHRT_MIN) v = SHRT_MIN;
+  return static_cast<int16_t>(v);
+}
+
+}  // namespace clink
+
+void ClinkStartRun() {
+  pc::CurrentMachine().Slot(&kSeenKey) = 1;
+  clink::ResetState(false);
+}
+
+pc::RealPtr ClinkServerEntry(uint16_t server) {
+  return pc::RealMake(pc::RealSegment(ServerTable),
+                      static_cast<uint16_t>(pc::RealOffset(ServerTable) + server * clink_server::kSize));
+}
+
+pc::RealPtr ClinkUnitEntry(uint16_t unit) {
+  return pc::RealMake(pc::RealSegment(UnitTable),
+                      static_cast<uint16_t>(pc::RealOffset(UnitTable) + unit * clink_unit::kSize));
+}
+
+uint16_t ClinkUnitCount() { return pc::Mem().Read16(clink::At(DriverConfig, clink_config::kUnits)); }
+
+pc::RealPtr ClinkReplyBuffer() {
+  static const char key = 0;
+  uint32_t& at = pc::CurrentMachine().Slot(&key);
+  if (at == 0) at = pc::AllocStatic(clink_reply::kSize);
+  return at;
+}
+
+uint16_t ClinkInit(int16_t argc, const char* const* argv) {
+  clink::EnterRun();
+  pc::Memory& mem = pc::Mem();
+  mem.Write16(clink::At(DrvPacket(), drv_packet::kVersion), 2);
+
+  // A table left from an earlier attempt holds nothing valid any more.
+  ClinkVolume* table = VolumeTable;
+  if (table != nullptr) {
+    for (uint16_t i = 0; i < VolumeCount; ++i) {
+      std::memset(table[i].name, 0, sizeof table[i].name);
+      table[i].server = -1;
+      table[i].drive = -1;
+      table[i].id = CLINK_NO_DISC;
+    }
+  }
+
+  // DOS makes "TAVIXDVR " of "SET TAVIXDVR =...", so both names count.
+  const char* name = clink::Variable("TAVIXDVR", "TAVIXDVR ");
+  if (name == nullptr || !clink::TakeDriverName(name)) clink::TakeDriverName("TAVIXROM");
+  if (const char* servers = clink::Variable("TAVIXSERVERS", "TAVIXSERVERS ")) {
+    MinServers = clink::ServersFrom(servers);
+  }
+  ClinkParseOptions(argc, argv);
+  if (MinServers < CLINK_MIN_SERVERS_LOW) MinServers = CLINK_MIN_SERVERS_LOW;
+  if (MinServers > CLINK_MIN_SERVERS_HIGH) MinServers = CLINK_MIN_SERVERS_HIGH;
+
+  DrvSetName(DriverName);
+  uint16_t units = 0;
+  if (DrvOpen(&units) != 0) {
+    return clink::Fail(CLINK_INIT_FAILURE, "QVX8001:ERROR  Device driver \"", DriverName,
+                       "\" initialization failure.\n");
+  }
+  mem.Write16(clink::At(DrvPacket(), drv_packet::kCode), DRV_START);
+  clink::SetRequestFlag(DrvPacket());
+  if (DrvRequest(DrvPacket()) != 0) {
+    return clink::Fail(CLINK_INIT_FAILURE, "QVX8001:ERROR  Device driver \"", DriverName,
+                       "\" initialization failure.\n");
+  }
+
+  DriverConfig = DrvGetConfig();
+  UnitTable = mem.Read32(clink::At(DriverConfig, clink_config::kUnitTable));
+  ServerTable = mem.Read32(clink::At(DriverConfig, clink_config::kServerTable));
+  const auto configured = static_cast<int16_t>(mem.Read16(clink::At(DriverConfig, clink_config::kServers)));
+  if (configured < MinServers) {
+    char text[CLINK_ERROR_TEXT_SIZE];
+    std::snprintf(text, sizeof text,
+                  "QVX8007:ERROR  Too many servers requested\nConfigured = %d  Minimum required=%d\n",
+                  configured, MinServers);
+    return clink::Fail(CLINK_TOO_MANY_SERVERS, text, "", "");
+  }
+
+  ServerCount = ClinkQueryServers(MinServers);
+  if (ServerCount == 0) {
+    return clink::Fail(CLINK_NO_SERVERS, "No servers were found on the network.\n", "", "");
+  }
+  clink::g_initialised = 1;
+  return 0;
+}
+
+uint16_t ClinkRun(int16_t argc, const char* const* argv, uint8_t mountFlag, uint8_t requestFlag) {
+  clink::EnterRun();
+  clink::g_mount_flag = mountFlag;
+  clink::g_request_flag = requestFlag;
+  if (clink::g_initialised == 0) {
+    if (const uint16_t r = ClinkInit(argc, argv); r != 0) return r;
+  }
+  if (VolumeTable != nullptr) {
+    ClinkBuildVolumeTable();
+    ClinkRefreshUnits();
+    if (mountFlag != 0) return ClinkParseMounts(argc, argv);
+  }
+  return 0;
+}

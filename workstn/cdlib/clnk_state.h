@@ -1,0 +1,71 @@
+// What the parts of clnk_lib share inside the library: the flags of the
+// current call, the start of a run, the error texts and the packet helpers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/memory.h"
+
+namespace clink {
+
+// Set once ClinkInit has succeeded in this run.
+extern uint16_t g_initialised;
+// ClinkRun's flags for the current call.
+extern uint8_t g_mount_flag;
+extern uint8_t g_request_flag;
+
+// Every entry of the library calls this first: on a machine it has not
+// seen, the library starts from its initial state.
+void EnterRun();
+
+// Puts the message in ClinkErrorText and returns code. The quoted text is
+// cut so that the whole message, with its end, fits the buffer.
+uint16_t Fail(uint16_t code, std::string_view before, std::string_view quoted, std::string_view after);
+
+// Bit 0 of the packet's flags word becomes the request flag.
+void SetRequestFlag(pc::RealPtr packet);
+
+// Linear address of a byte of a far table.
+inline uint32_t At(pc::RealPtr base, uint32_t offset) { return pc::RealToPhysical(base) + offset; }
+
+// Copies a NUL-terminated name field of size bytes into dst (size bytes),
+// the last byte always NUL.
+void CopyName(char* dst, uint32_t src, size_t size);
+
+// The first word of text (blank-separated), cut to a device name and
+// upper-cased, into DriverName. False (DriverName unchanged) when text has
+// no word.
+bool TakeDriverName(const char* text);
+
+// A server count from a number's text: what atoi gives (0 for none), held
+// to 16 bits.
+int16_t ServersFrom(const char* text);
+
+// The parameter language: every non-empty piece of every argv[1] to
+// argv[argc-1] between "/" characters, in order. f returns false to stop;
+// the result is false when f stopped.
+template <typename F>
+bool ForEachToken(int16_t argc, const char* const* argv, F f) {
+  for (int16_t i = 1; i < argc; ++i) {
+    if (argv == nullptr || argv[i] == nullptr) continue;
+    const std::string_view arg(argv[i]);
+    size_t start = 0;
+    while (start <= arg.size()) {
+      size_t end = arg.find('/', start);
+      if (end == std::string_view::npos) end = arg.size();
+      if (end > start && !f(std::string(arg.substr(start, end - start)))) return false;
+      start = end + 1;
+    }
+  }
+  return true;
+}
+
+// The token's first character, upper-cased.
+inline char TokenLetter(const std::string& token) {
+  const char c = token.empty() ? '\0' : token[0];
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace clink
