@@ -2,6 +2,7 @@
 //
 //   workstation [--file DESCRIPTION] show
 //   workstation [--file DESCRIPTION] reset
+//   workstation [--file DESCRIPTION] detach
 //   workstation [--file DESCRIPTION] env [--prefix TEXT] [NAME...]
 //   workstation [--file DESCRIPTION] hostpath DOSPATH
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "platform/dos/drive.h"
 #include "platform/dos/names.h"
+#include "platform/netware/workstation_sections.h"
 #include "platform/tavix/tavix.h"
 #include "platform/workstation/description.h"
 #include "platform/workstation/state.h"
@@ -31,9 +33,11 @@ constexpr char kHelp[] =
     "Commands:\n"
     "  show              the description in use, the state file, the\n"
     "                    command interpreter's environment and the Tavix\n"
-    "                    driver's units\n"
+    "                    driver's units, the NetWare servers and attachments\n"
     "  reset             forget the state; the next run starts from the\n"
     "                    description again\n"
+    "  detach            forget only the NetWare attachments and drive\n"
+    "                    mappings; the next run attaches as described\n"
     "  env [NAME...]     the interpreter's variables (only the NAMEs given,\n"
     "                    matched ignoring case) as shell assignments, for\n"
     "                    example: eval \"$(workstation env menufile drvLetter)\"\n"
@@ -119,6 +123,9 @@ int Show(const Context& c) {
     for (const std::string& line : pc::tavix::DescribeUnits(c.description, state.root["tavix"].as_table())) {
       std::printf("%s\n", line.c_str());
     }
+    for (const std::string& line : pc::netware::DescribeNetware(c.description, state)) {
+      std::printf("%s\n", line.c_str());
+    }
   }
   return 0;
 }
@@ -128,6 +135,21 @@ int Reset(const Context& c) {
   std::string error;
   if (!lock.Acquire(c.state_path, error) || !pc::RemoveState(c.state_path, error)) return Fail(error);
   std::printf("workstation: the state %s is reset\n", c.state_path.c_str());
+  return 0;
+}
+
+int Detach(const Context& c) {
+  pc::StateLock lock;
+  pc::State state;
+  std::string error;
+  if (!lock.Acquire(c.state_path, error)) return Fail(error);
+  if (auto p = pc::ReadState(c.state_path, state)) return Fail(p->ToString());
+  if (state.present &&
+      !pc::WriteState(c.state_path, state.environment ? *state.environment : c.description.environment,
+                      pc::netware::WithoutNetware(state), error)) {
+    return Fail(error);
+  }
+  std::printf("workstation: the NetWare attachments in %s are forgotten\n", c.state_path.c_str());
   return 0;
 }
 
@@ -229,6 +251,7 @@ int main(int argc, char** argv) {
 
   Context c;
   pc::tavix::RegisterSections();
+  pc::netware::RegisterSections();
   if (auto p = pc::LoadWorkstationDescription(file, c.description, c.description_path)) {
     return Fail(p->ToString());
   }
@@ -236,6 +259,7 @@ int main(int argc, char** argv) {
 
   if (command == "show" && rest.empty()) return Show(c);
   if (command == "reset" && rest.empty()) return Reset(c);
+  if (command == "detach" && rest.empty()) return Detach(c);
   if (command == "env") return Env(c, rest);
   if (command == "hostpath" && rest.size() == 1) return HostPath(c, rest[0]);
   return Fail("unknown command or arguments: " + command + " (see workstation --help)");

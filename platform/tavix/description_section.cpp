@@ -147,7 +147,8 @@ std::optional<SectionProblem> ServerEntry(const toml::node& n, size_t position, 
   return std::nullopt;
 }
 
-std::optional<SectionProblem> Parse(const toml::table& t, std::any& kept) {
+std::optional<SectionProblem> Parse(const toml::table& t, const std::string& /*base_dir*/,
+                                    std::any& kept) {
   Setup setup;
   int configured_line = 0;
   bool have_configured = false;

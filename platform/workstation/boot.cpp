@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "platform/dos/dos.h"
+#include "platform/mscdex/mscdex.h"
+#include "platform/netware/workstation_sections.h"
 #include "platform/tavix/tavix.h"
 #include "platform/workstation.h"
 #include "platform/workstation/description.h"
@@ -98,6 +100,8 @@ bool BootedWorkstation::Start(const BootConfig& config, std::string& error) {
   // The devices and networks of the workstation add their own sections to
   // the description and the state before either is read.
   tavix::RegisterSections();
+  mscdex::RegisterSections();
+  netware::RegisterSections();
   std::string description_path;
   if (!ReadDescription(config, description_path, error)) return false;
 

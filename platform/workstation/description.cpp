@@ -66,7 +66,7 @@ class Parser {
         p = Interpreter(*t);
       } else if (const DescriptionSection* s = FindDescriptionSection(name)) {
         std::any kept;
-        if (auto sp = s->parse(*t, kept)) return Problem(sp->line, sp->problem);
+        if (auto sp = s->parse(*t, base_dir_, kept)) return Problem(sp->line, sp->problem);
         out_.sections[name] = std::move(kept);
       } else {
         p = Problem(LineOf(key), "unknown section [" + name + "]");

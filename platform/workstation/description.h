@@ -64,7 +64,10 @@ struct SectionProblem {
 // does not know is a problem); install puts it into the booted machine.
 struct DescriptionSection {
   std::string name;
-  std::function<std::optional<SectionProblem>(const toml::table& table, std::any& kept)> parse;
+  // base_dir is where the description's relative host directories start.
+  std::function<std::optional<SectionProblem>(const toml::table& table, const std::string& base_dir,
+                                              std::any& kept)>
+      parse;
   std::function<void(Machine& machine, Dos& dos, const std::any& kept)> install;
 };
 // Registers a section for every later parse; done before Boot.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@ struct Outcome {
   std::string printed;
 };
 
-Outcome run(std::vector<std::string> words) {
-  words.insert(words.begin(), "C:\\APPADMIN.EXE");
+Outcome run(const std::vector<std::string>& options) {
+  std::vector<std::string> words(options.size() + 1);
+  words[0] = "C:\\APPADMIN.EXE";
+  std::copy(options.begin(), options.end(), words.begin() + 1);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   ::testing::internal::CaptureStdout();

@@ -101,8 +101,8 @@ TEST_F(Descriptions, AFullDescriptionAndTheDefaults) {
 TEST_F(Descriptions, ModulesAddSectionsAndStateOfTheirOwn) {
   static int installed_units = 0;
   pc::RegisterDescriptionSection(
-      {"mscdex",
-       [](const toml::table& t, std::any& kept) -> std::optional<pc::SectionProblem> {
+      {"scanner",
+       [](const toml::table& t, const std::string&, std::any& kept) -> std::optional<pc::SectionProblem> {
          for (auto&& [k, v] : t) {
            if (k != "units") return pc::SectionProblem{static_cast<int>(k.source().begin.line), "unknown key"};
            kept = static_cast<int>(v.value_or(0));
@@ -119,8 +119,8 @@ TEST_F(Descriptions, ModulesAddSectionsAndStateOfTheirOwn) {
        },
        [](toml::table& t, pc::Machine&, pc::Dos&) { t.insert("unit0", "DISC1"); }});
 
-  EXPECT_EQ(Problem("[mscdex]\nunit = 2\n"), "ws.toml:2: unknown key");
-  const std::string desc = "[drives]\nC = \"root/c\"\n[mscdex]\nunits = 2\n";
+  EXPECT_EQ(Problem("[scanner]\nunit = 2\n"), "ws.toml:2: unknown key");
+  const std::string desc = "[drives]\nC = \"root/c\"\n[scanner]\nunits = 2\n";
   const std::string state = (dir_.path() / "s.state.toml").string();
   for (const char* expected : {"none", "DISC1"}) {
     ws_.reset();

@@ -36,7 +36,14 @@ void set_parent_variable(const char* name, const char* value);
 // 1 when MSCDEX reports at least one CD-ROM drive.
 int16_t mscdex_present();
 
-// The letter of the i-th CD-ROM drive MSCDEX reports.
+// The DOS drive letter of the Tavix driver's unit.
 char cd_drive_letter(int16_t unit);
+
+// The name the Tavix CD-ROM driver goes by (TAVIXDVR, else "TAVIXDVR ",
+// else TAVIXROM), upper case.
+std::string tavix_device_name();
+
+// The first CD-ROM drive (0 = A) MSCDEX lists for the named driver, or -1.
+int16_t first_tavix_drive(const std::string& device);
 
 }  // namespace appmenu

@@ -1,0 +1,177 @@
+#include "netware/ipx.h"
+
+#include "netware/nwbytes.h"
+#include "platform/dosmem.h"
+#include "platform/machine.h"
+
+namespace {
+
+// The entry point IpxInit found, per machine; 0 for none.
+const int kEntryKey = 0;
+
+pc::RealPtr Entry() { return pc::CurrentMachine().Slot(&kEntryKey); }
+
+// Calls function bx at the entry with the other registers as given.
+void Call(uint16_t bx, pc::Regs& r) {
+  r.bx = bx;
+  pc::FarCall(Entry(), r);
+}
+
+void PointAt(pc::Regs& r, pc::RealPtr block) {
+  r.es = pc::RealSegment(block);
+  r.si = pc::RealOffset(block);
+}
+
+// Small buffers the calls hand to IPX, in the transfer buffer.
+pc::RealPtr Scratch(uint16_t offset) { return pc::TransferBuffer().address + offset; }
+
+}  // namespace
+
+void IpxEcbSetup(pc::RealPtr ecb, uint16_t socket, std::initializer_list<IpxFragment> fragments) {
+  pc::Memory& m = pc::Mem();
+  const uint32_t e = pc::RealToPhysical(ecb);
+  m.Fill(e, 0, EcbSize(static_cast<uint16_t>(fragments.size())));
+  m.Write8(e + ECB_SOCKET, static_cast<uint8_t>(socket >> 8));
+  m.Write8(e + ECB_SOCKET + 1, static_cast<uint8_t>(socket));
+  m.Write16(e + ECB_FRAGMENT_COUNT, static_cast<uint16_t>(fragments.size()));
+  uint32_t f = e + ECB_FRAGMENTS;
+  for (const IpxFragment& fragment : fragments) {
+    m.Write32(f, fragment.address);
+    m.Write16(f + 4, fragment.size);
+    f += ECB_FRAGMENT_SIZE;
+  }
+}
+
+uint8_t IpxEcbInUse(pc::RealPtr ecb) { return pc::Mem().Read8(pc::RealToPhysical(ecb) + ECB_IN_USE); }
+
+uint8_t IpxEcbCompletion(pc::RealPtr ecb) {
+  return pc::Mem().Read8(pc::RealToPhysical(ecb) + ECB_COMPLETION);
+}
+
+int16_t IpxInit() {
+  pc::Regs r;
+  r.ax = 0x7A00;
+  pc::Int86(0x2F, r);
+  uint32_t& entry = pc::CurrentMachine().Slot(&kEntryKey);
+  entry = r.al() == 0xFF ? pc::RealMake(r.es, r.di) : 0;
+  return entry != 0 ? 0 : IPX_NOT_LOADED;
+}
+
+int16_t IpxSocketOpen(uint8_t longevity, uint16_t* socket) {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  pc::Regs r;
+  r.set_al(longevity);
+  r.dx = nwbytes::Swap16(*socket);
+  Call(0x00, r);
+  if (r.al() == 0) *socket = nwbytes::Swap16(r.dx);
+  return r.al();
+}
+
+int16_t IpxSocketClose(uint16_t socket) {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  pc::Regs r;
+  r.dx = nwbytes::Swap16(socket);
+  Call(0x01, r);
+  return 0;
+}
+
+int16_t IpxLocalTarget(const uint8_t* address, uint8_t* immediate, uint16_t* transport_time) {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  const pc::RealPtr in = Scratch(0);
+  const pc::RealPtr out = Scratch(16);
+  pc::Mem().WriteBlock(pc::RealToPhysical(in), address, 12);
+  pc::Regs r;
+  PointAt(r, in);
+  r.di = pc::RealOffset(out);
+  Call(0x02, r);
+  pc::Mem().ReadBlock(pc::RealToPhysical(out), immediate, 6);
+  if (transport_time != nullptr) *transport_time = r.cx;
+  return r.al();
+}
+
+int16_t IpxPacketSend(pc::RealPtr ecb) {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  pc::Regs r;
+  PointAt(r, ecb);
+  Call(0x03, r);
+  return 0;
+}
+
+int16_t IpxPacketListen(pc::RealPtr ecb) {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  pc::Regs r;
+  PointAt(r, ecb);
+  Call(0x04, r);
+  return r.al();
+}
+
+uint16_t IpxIntervalMarker() {
+  if (Entry() == 0) return static_cast<uint16_t>(IPX_NOT_LOADED);
+  pc::Regs r;
+  Call(0x08, r);
+  return r.ax;
+}
+
+int16_t IpxInternetAddress(uint8_t* address) {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  const pc::RealPtr out = Scratch(0);
+  pc::Regs r;
+  PointAt(r, out);
+  Call(0x09, r);
+  pc::Mem().ReadBlock(pc::RealToPhysical(out), address, 10);
+  return 0;
+}
+
+int16_t IpxRelinquish() {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  pc::Regs r;
+  Call(0x0A, r);
+  return 0;
+}
+
+int16_t SpxConnect(uint8_t retry_count, uint8_t watchdog, pc::RealPtr ecb, uint16_t* connection) {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  pc::Regs r;
+  r.ax = pc::Regs::Join(watchdog, retry_count);
+  PointAt(r, ecb);
+  Call(0x11, r);
+  if (connection != nullptr) *connection = r.dx;
+  return r.al();
+}
+
+int16_t SpxDisconnect(uint16_t connection, pc::RealPtr ecb) {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  pc::Regs r;
+  r.dx = connection;
+  PointAt(r, ecb);
+  Call(0x13, r);
+  return 0;
+}
+
+int16_t SpxConnectionStatus(uint16_t connection, uint8_t* status) {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  const pc::RealPtr out = Scratch(0);
+  pc::Regs r;
+  r.dx = connection;
+  PointAt(r, out);
+  Call(0x15, r);
+  pc::Mem().ReadBlock(pc::RealToPhysical(out), status, SPX_STATUS_SIZE);
+  return r.al();
+}
+
+int16_t SpxSequencedSend(uint16_t connection, pc::RealPtr ecb) {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  pc::Regs r;
+  r.dx = connection;
+  PointAt(r, ecb);
+  Call(0x16, r);
+  return 0;
+}
+
+int16_t SpxSequencedListen(pc::RealPtr ecb) {
+  if (Entry() == 0) return IPX_NOT_LOADED;
+  pc::Regs r;
+  PointAt(r, ecb);
+  Call(0x17, r);
+  return 0;
+}

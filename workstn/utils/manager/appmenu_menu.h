@@ -1,0 +1,51 @@
+// appmenu's application menu: what the workstation can reach, the
+// applications it can start, the pick list, and the launch of the chosen
+// one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/app_record.h"
+
+namespace appmenu {
+
+// The CLINK mount language names units with one digit.
+constexpr int16_t kMaxMountedVolumes = 9;
+
+extern int16_t netware_reachable;
+extern int16_t tavix_reachable;
+// Entries of FileServerTable from the last successful search.
+extern uint16_t file_server_count;
+
+void application_menu();
+
+// Removes from the list every application that cannot start here.
+void filter_accessible(int16_t tavix, int16_t netware, int16_t keep_general);
+
+// -1 when some volume of a cannot be found; otherwise the last entry's
+// lookup result (0 or more).
+int16_t volumes_available(const app_record* a);
+
+// The configured index of the Tavix server of that name (up to its first
+// blank, case ignored), or -1.
+int16_t find_server_index(const char* server_name);
+
+// The CLINK parameters that mount a's first n volumes on units 0 to n-1:
+// "/N%d:%s", "/I%d:%lx" or "/P%d:%d,%d", at most 36 characters each.
+std::vector<std::string> mount_parameters(const app_record* a, int16_t n);
+
+// Mounts the current application's n CD volumes: 0, or 4 when the mount
+// failed (the program then ends with status 4).
+int16_t mount_cd_volumes(int16_t n);
+// Sets drvLetter to the Tavix CD-ROM drive: 0, or 1 when there is none.
+int16_t publish_cd_letter();
+// Maps the current application's n NetWare drives: 0, or 4 when a mapping
+// failed.
+int16_t map_netware_drives(int16_t n);
+
+// BIOS set cursor type: the normal underline cursor.
+void restore_normal_cursor();
+
+}  // namespace appmenu
