@@ -15,6 +15,7 @@
 #include "database/db_state.h"
 #include "platform/program.h"
 #include "platform/workstation.h"
+#include "workstn/cdlib/dos_io.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     load_database("C:\\FUZZ.DAT");
   } catch (const ProgramEnded&) {
+    // The program would have ended here, closing its files with it; close
+    // the database so that the next input finds a free handle.
+    for (int16_t handle = 5; handle < 20; ++handle) DosClose(handle);
   }
   free_list();
   return 0;
