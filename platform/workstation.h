@@ -35,6 +35,12 @@ struct BootConfig {
 
 class Dos;
 
+// The devices and networks of the workstation (the Tavix driver, MSCDEX,
+// NetWare) add their own sections to the description and the state; this
+// registers them all before a description or state is read. Booting does
+// it; tools that read descriptions without booting call it themselves.
+void RegisterDeviceSections();
+
 class Workstation {
  public:
   // Boots, installs itself as the current machine and console, and builds

@@ -15,6 +15,7 @@
 #include "platform/dos/names.h"
 #include "platform/netware/workstation_sections.h"
 #include "platform/tavix/tavix.h"
+#include "platform/workstation.h"
 #include "platform/workstation/description.h"
 #include "platform/workstation/state.h"
 
@@ -250,8 +251,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
 
   Context c;
-  pc::tavix::RegisterSections();
-  pc::netware::RegisterSections();
+  pc::RegisterDeviceSections();
   if (auto p = pc::LoadWorkstationDescription(file, c.description, c.description_path)) {
     return Fail(p->ToString());
   }

@@ -97,11 +97,7 @@ bool BootedWorkstation::ReadDescription(const BootConfig& config, std::string& d
 }
 
 bool BootedWorkstation::Start(const BootConfig& config, std::string& error) {
-  // The devices and networks of the workstation add their own sections to
-  // the description and the state before either is read.
-  tavix::RegisterSections();
-  mscdex::RegisterSections();
-  netware::RegisterSections();
+  RegisterDeviceSections();
   std::string description_path;
   if (!ReadDescription(config, description_path, error)) return false;
 
@@ -198,6 +194,12 @@ void BootedWorkstation::SaveState() {
 }
 
 }  // namespace
+
+void RegisterDeviceSections() {
+  tavix::RegisterSections();
+  mscdex::RegisterSections();
+  netware::RegisterSections();
+}
 
 std::unique_ptr<Workstation> Workstation::TryBoot(const BootConfig& config, std::string& error) {
   auto w = std::make_unique<BootedWorkstation>();

@@ -73,6 +73,14 @@ std::string ProgramRun::ProgramPath(const std::string& program) {
   return dir + "/workstn/utils/manager/" + program;
 }
 
+RunResult ProgramRun::Tool(const std::vector<std::string>& args) const {
+  const char* build = std::getenv("APPMGR_BUILD_DIR");
+  const std::string tool = std::string(build != nullptr ? build : APPMGR_BUILD_DIR) + "/tools/workstation";
+  std::vector<std::string> all = {"--file", description_};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunPath(tool, all);
+}
+
 RunResult ProgramRun::Run(const std::string& program, const std::vector<std::string>& args,
                           const std::string& keys,
                           const std::map<std::string, std::string>& env) const {

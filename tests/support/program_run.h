@@ -35,6 +35,9 @@ class ProgramRun {
   std::vector<uint8_t> ReadFile(const std::string& name) const;
   bool Exists(const std::string& name) const;
   const std::string& drive_dir() const { return drive_; }
+  // The directory of the description; relative host directories in
+  // extra_toml start here.
+  const std::string& root_dir() const { return root_; }
   const std::string& description_path() const { return description_; }
 
   // Runs the program (appmenu, appadmin) with args and keys (key-script
@@ -49,6 +52,9 @@ class ProgramRun {
   RunResult RunPath(const std::string& path, const std::vector<std::string>& args,
                     const std::string& keys = "",
                     const std::map<std::string, std::string>& env = {}) const;
+
+  // Runs the workstation tool on this workstation's description.
+  RunResult Tool(const std::vector<std::string>& args) const;
 
   // Where a program of the build lives.
   static std::string ProgramPath(const std::string& program);
