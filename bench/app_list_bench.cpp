@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_targets.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -64,21 +66,6 @@ void BM_BuildListRandomOrder(benchmark::State& state) { build(state, true); }
 BENCHMARK(BM_BuildListFileOrder)->Arg(16384)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildListRandomOrder)->Arg(32767)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time so that the targets can be checked at the end.
-class TargetReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double time(const std::string& name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "database/db_state.h"
 #include "platform/crt.h"
+#include "workstn/utils/manager/option_words.h"
 
 namespace appadmin {
 
@@ -54,32 +54,20 @@ int16_t process_admin_options(char** words, int count) {
   const char* initial = datafile != nullptr ? datafile : "APPLFILE.DAT";
   const bool initial_fits = set_current_path(initial);
   bool path_given = false;
-  for (int i = 0; i < count; ++i) {
-    const std::string_view word = words[i];
-    if (!word.empty() && word[0] == ';') break;
-    const size_t slash = word.find('/');
-    if (slash == std::string_view::npos) continue;
-    std::string_view rest = word.substr(slash + 1);
-    while (!rest.empty()) {
-      const size_t next = rest.find('/');
-      const std::string token(rest.substr(0, next));
-      if (!token.empty()) {
-        const char letter = (token[0] >= 'a' && token[0] <= 'z') ? static_cast<char>(token[0] - 32)
-                                                                  : token[0];
-        if (letter == '?') {
-          help_requested = 1;
-        } else if (letter == 'F') {
-          if (!take_path(token.size() > 2 ? token.c_str() + 2 : "")) return 1;
-          path_given = true;
-        } else {
-          crt::printf("Unknown flag %s\n", token.c_str());
-          return 1;
-        }
-      }
-      if (next == std::string_view::npos) break;
-      rest.remove_prefix(next + 1);
+  const bool accepted = manager::for_each_option(words, count, [&](const std::string& token) {
+    const char letter = (token[0] >= 'a' && token[0] <= 'z') ? static_cast<char>(token[0] - 32) : token[0];
+    if (letter == '?') {
+      help_requested = 1;
+      return true;
     }
-  }
+    if (letter == 'F') {
+      path_given = true;
+      return take_path(token.size() > 2 ? token.c_str() + 2 : "");
+    }
+    crt::printf("Unknown flag %s\n", token.c_str());
+    return false;
+  });
+  if (!accepted) return 1;
   if (!initial_fits && !path_given && !take_path(initial)) return 1;
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/machine.h"
 #include "netware/servers.h"
 #include "workstn/cdlib/clnk_lib.h"
+#include "workstn/utils/manager/appmenu_launch.h"
 #include "workstn/utils/manager/appmenu_menu.h"
 
 namespace appmenu {
@@ -16,12 +17,6 @@ namespace appmenu {
 uint16_t file_server_count = 0;
 
 namespace {
-
-std::string without_trailing_blanks(const char* text) {
-  std::string s = text != nullptr ? text : "";
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 

@@ -11,6 +11,13 @@
 
 namespace appmenu {
 
+// text without its trailing blanks (names in the database may carry them).
+inline std::string without_trailing_blanks(const char* text) {
+  std::string s = text != nullptr ? text : "";
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 // The application chosen in the pick list.
 extern app_record* current_application;
 

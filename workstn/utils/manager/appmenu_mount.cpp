@@ -27,12 +27,6 @@ namespace {
 constexpr size_t kParameterLength = 36;
 constexpr const char* kMessageFailure = "Unable to open message window.  Aborting";
 
-std::string without_trailing_blanks(const char* text) {
-  std::string s = text != nullptr ? text : "";
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // The mount parameter of entry i in the CLINK language.
 std::string mount_parameter(int16_t i, const vol_entry& v) {
   char value[64];

@@ -5,6 +5,7 @@
 
 #include "database/db_state.h"
 #include "platform/crt.h"
+#include "workstn/utils/manager/option_words.h"
 
 namespace appmenu {
 
@@ -68,23 +69,9 @@ void init_settings() {
 }
 
 int16_t process_options(char** words, int count) {
-  for (int i = 0; i < count; ++i) {
-    const std::string_view word = words[i];
-    if (!word.empty() && word[0] == ';') break;
-    const size_t slash = word.find('/');
-    if (slash == std::string_view::npos) continue;
-    // The text after the first slash, cut at every slash. Empty pieces
-    // (two slashes in a row, a trailing slash) carry no option.
-    std::string_view rest = word.substr(slash + 1);
-    while (!rest.empty()) {
-      const size_t next = rest.find('/');
-      const std::string_view token = rest.substr(0, next);
-      if (!token.empty() && !apply_option(token)) return 1;
-      if (next == std::string_view::npos) break;
-      rest.remove_prefix(next + 1);
-    }
-  }
-  return 0;
+  return manager::for_each_option(words, count, [](const std::string& token) { return apply_option(token); })
+             ? 0
+             : 1;
 }
 
 void print_help() {
