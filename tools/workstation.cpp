@@ -5,6 +5,7 @@
 //   workstation [--file DESCRIPTION] detach
 //   workstation [--file DESCRIPTION] env [--prefix TEXT] [NAME...]
 //   workstation [--file DESCRIPTION] hostpath DOSPATH
+//   workstation [--file DESCRIPTION] batch DOSPATH
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/workstation.h"
 #include "platform/workstation/description.h"
 #include "platform/workstation/state.h"
+#include "tools/workstation/batch.h"
 
 namespace {
 
@@ -44,6 +46,9 @@ constexpr char kHelp[] =
     "                    example: eval \"$(workstation env menufile drvLetter)\"\n"
     "      --prefix TEXT put TEXT in front of every shell name\n"
     "  hostpath DOSPATH  the host file that a DOS path (C:\\FN123.BAT) stands for\n"
+    "  batch DOSPATH     carry out a batch file as far as the workstation knows\n"
+    "                    how (ECHO, MAP DEL, MAP X:=..., CD, X:, SET) and list\n"
+    "                    every other line as what would be started\n"
     "\n"
     "Exit status: 0 done, 1 a variable or file was not found, 2 a bad command\n"
     "line, description or state.\n";
@@ -262,5 +267,6 @@ int main(int argc, char** argv) {
   if (command == "detach" && rest.empty()) return Detach(c);
   if (command == "env") return Env(c, rest);
   if (command == "hostpath" && rest.size() == 1) return HostPath(c, rest[0]);
+  if (command == "batch" && rest.size() == 1) return workstation_tool::RunBatch(c.description_path, rest[0]);
   return Fail("unknown command or arguments: " + command + " (see workstation --help)");
 }

@@ -32,7 +32,10 @@
 
 namespace pc {
 class Dos;
+namespace dos {
+class Drive;
 }
+}  // namespace pc
 
 namespace pc::netware {
 
@@ -211,6 +214,10 @@ class Network {
   void SetDriveEntry(uint8_t drive, uint8_t flags, uint8_t connection, uint8_t handle);
   void ClearDrivesOf(uint8_t connection, int handle);
   void PointDosDrive(uint8_t drive, uint8_t connection, uint8_t handle);
+  // The directory of a handle: for a handle that a drive holds, the DOS
+  // current directory of that drive, so that a change of directory there
+  // shows in the handle.
+  std::vector<std::string> HandleComponents(uint8_t connection, uint8_t handle) const;
   std::string HandlePath(uint8_t connection, uint8_t handle) const;
 
   // IPX pieces (ipx.cpp, spx.cpp, diagnostics.cpp).
@@ -257,6 +264,8 @@ class Network {
     std::map<uint8_t, DirHandle> handles;
   };
   std::array<Connection, kConnections + 1> connections_{};  // [0] unused
+  // The DOS drives the shell put in for network drives, by drive.
+  std::array<std::weak_ptr<dos::Drive>, kShellDrives> dos_drives_{};
   uint8_t preferred_ = 0;
   uint8_t primary_ = 0;
   std::array<uint8_t, 18> search_vector_{};

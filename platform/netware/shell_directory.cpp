@@ -54,13 +54,28 @@ uint8_t Network::VolumeInfo(uint8_t connection, uint8_t volume, uint8_t* out28) 
   return kVolumeMissing;
 }
 
+std::vector<std::string> Network::HandleComponents(uint8_t connection, uint8_t handle) const {
+  const Memory& m = machine_->memory();
+  for (uint8_t d = 0; d < kShellDrives; ++d) {
+    const uint8_t flags = m.Read8(RealToPhysical(drive_flag_table_) + d);
+    if ((flags & (kDrivePermanent | kDriveTemporary)) == 0) continue;
+    if (m.Read8(RealToPhysical(drive_connection_table_) + d) != connection) continue;
+    if (m.Read8(RealToPhysical(drive_handle_table_) + d) != handle) continue;
+    const std::shared_ptr<dos::Drive> ours = dos_drives_[d].lock();
+    if (!ours || ours.get() != dos_->drive(d)) continue;
+    if (const std::vector<std::string>* cwd = dos_->CurrentDirectory(d)) return *cwd;
+  }
+  return connections_[connection].handles.at(handle).components;
+}
+
 std::string Network::HandlePath(uint8_t connection, uint8_t handle) const {
   const Connection& c = connections_[connection];
   const DirHandle& h = c.handles.at(handle);
   std::string path = description_.servers[c.server].volumes[h.volume].name + ":";
-  for (size_t i = 0; i < h.components.size(); ++i) {
+  const std::vector<std::string> components = HandleComponents(connection, handle);
+  for (size_t i = 0; i < components.size(); ++i) {
     if (i != 0) path += "/";
-    path += h.components[i];
+    path += components[i];
   }
   return path;
 }
@@ -83,19 +98,24 @@ void Network::ClearDrivesOf(uint8_t connection, int handle) {
     if (handle >= 0 && m.Read8(RealToPhysical(drive_handle_table_) + d) != handle) continue;
     const bool local = d < description_.local_drives;
     SetDriveEntry(d, local ? kDriveLocal : kDriveFree, 0, 0);
-    if (!local) dos_->RemoveDrive(d);
+    const std::shared_ptr<dos::Drive> ours = dos_drives_[d].lock();
+    if (!local && ours && ours.get() == dos_->drive(d)) dos_->RemoveDrive(d);
+    dos_drives_[d].reset();
   }
 }
 
 // A network drive above the local ones shows its volume's files through
-// DOS; a local drive letter keeps its DOS drive.
+// DOS, with the handle's directory as its current directory; a volume
+// without a host directory has no files to show, so the drive has no DOS
+// drive. A local drive letter keeps its DOS drive.
 void Network::PointDosDrive(uint8_t drive, uint8_t connection, uint8_t handle) {
-  if (drive < description_.local_drives) return;
+  if (drive < description_.local_drives || drive >= 26) return;
   const Connection& c = connections_[connection];
   const DirHandle& h = c.handles.at(handle);
   const VolumeDescription& v = description_.servers[c.server].volumes[h.volume];
   std::shared_ptr<dos::Drive> host =
       v.host_directory.empty() ? nullptr : dos::MakeHostDrive(v.host_directory);
+  dos_drives_[drive] = host;
   if (!host) {
     dos_->RemoveDrive(drive);
     return;
@@ -129,7 +149,7 @@ uint8_t Network::AllocateHandle(uint8_t connection, uint8_t base, uint8_t drive_
     auto b = c.handles.find(base);
     if (base == 0 || b == c.handles.end()) return base == 0 ? kBadPath : kBadHandle;
     h.volume = b->second.volume;
-    h.components = b->second.components;
+    h.components = HandleComponents(connection, base);
   }
   size_t start = 0;
   while (start <= rest.size()) {
@@ -163,8 +183,18 @@ uint8_t Network::AllocateHandle(uint8_t connection, uint8_t base, uint8_t drive_
   const int drive = DriveOfLetter(drive_letter);
   if (drive >= 0) {
     const auto d = static_cast<uint8_t>(drive);
+    Memory& m = machine_->memory();
+    const uint8_t old_flags = m.Read8(RealToPhysical(drive_flag_table_) + d);
+    const uint8_t old_connection = m.Read8(RealToPhysical(drive_connection_table_) + d);
+    const uint8_t old_handle = m.Read8(RealToPhysical(drive_handle_table_) + d);
     SetDriveEntry(d, permanent ? kDrivePermanent : kDriveTemporary, connection, number);
     PointDosDrive(d, connection, number);
+    // A permanent handle that the drive held on this connection is given
+    // up by the shell itself; a temporary one, or one on another
+    // connection, is the program's to free.
+    if (old_flags == kDrivePermanent && old_connection == connection && old_handle != number) {
+      c.handles.erase(old_handle);
+    }
   }
   return 0;
 }

@@ -56,6 +56,7 @@ TEST(AppmenuStartup, DatabaseFoundOrTheExactError) {
       "\n\n\nQVX9004:ERROR - Unable to read from the specified database - aborting.\n\n";
   const std::string not_database =
       "\nFatal error - the file you have specified is not of database format- aborting.\n\n";
+  const std::string no_apps = "\n\n\nNo accessible applications in the database.\n\n";
   run.WriteFile("EMPTY.DAT", std::string());
   run.WriteFile("TEXT.DAT", std::string("This is just a letter to a friend.\r\n"));
   run.WriteFile("GOOD.DAT", DbBuilder().version().app("One", 0).map_type(0).bytes());
@@ -71,7 +72,9 @@ TEST(AppmenuStartup, DatabaseFoundOrTheExactError) {
       {"DATAFILE names a missing file", {}, {{"DATAFILE", "C:\\NONE.DAT"}}, 4, missing},
       {"an empty file", {"/F:C:\\EMPTY.DAT"}, {}, 4, unreadable},
       {"a file that is not a database", {"/F:C:\\TEXT.DAT"}, {}, 4, not_database},
-      {"DATAFILE names a good file", {}, {{"DATAFILE", "C:\\GOOD.DAT"}}, 0, ""},
+      // A database that loads but offers nothing here (a general script
+      // without /S) ends after the filter: proof that it was read.
+      {"DATAFILE names a good file", {}, {{"DATAFILE", "C:\\GOOD.DAT"}}, 4, no_apps},
       {"/F: wins over DATAFILE", {"/F:C:\\TEXT.DAT"}, {{"DATAFILE", "C:\\GOOD.DAT"}}, 4,
        not_database},
   };
@@ -85,10 +88,11 @@ TEST(AppmenuStartup, DatabaseFoundOrTheExactError) {
 
 TEST(AppmenuStartup, DefaultDatabaseIsInTheCurrentDirectory) {
   ProgramRun run;
-  run.WriteFile("APPLFILE.DAT", DbBuilder().version().bytes());
-  const auto r = run.Run("appmenu", {});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, "");
+  run.WriteFile("APPLFILE.DAT", DbBuilder().version().app("Only", 0).map_type(0).bytes());
+  // With /S the general script is offered: the pick list waits for a key.
+  const auto r = run.Run("appmenu", {"/S"});
+  EXPECT_EQ(r.status, 99) << r.out << r.err;
+  EXPECT_NE(r.screen.find("Only"), std::string::npos) << r.screen;
 }
 
 }  // namespace

@@ -2,30 +2,20 @@
 
 #include "database/db_loader.h"
 #include "platform/crt.h"
-#include "platform/machine.h"
 #include "winkit/keys.h"
 #include "winkit/screen.h"
 #include "winkit/window.h"
 #include "workstn/utils/manager/appmenu_colours.h"
+#include "workstn/utils/manager/appmenu_menu.h"
+#include "workstn/utils/manager/appmenu_menus.h"
 #include "workstn/utils/manager/appmenu_options.h"
 
 namespace appmenu {
 
-namespace {
-
-// BIOS set cursor type: the normal underline cursor, scan lines 6 to 7.
-void restore_normal_cursor() {
-  pc::Regs r;
-  r.ax = 0x0100;
-  r.cx = 0x0607;
-  pc::Int86(0x10, r);
-}
-
-}  // namespace
-
 int appmenu_main(int argc, char** argv) {
   ScreenInit(0);
   write_colour_schemes();
+  create_menus();
   init_settings();
   if (process_options(argv, argc) != 0) return 4;
   if (settings.help_requested != 0) {
@@ -38,8 +28,7 @@ int appmenu_main(int argc, char** argv) {
     return 4;
   }
   BeepMode(1);
-  // The application menu comes here; until it exists the program ends as
-  // it does when the menu returns.
+  application_menu();
   WinCloseAll(1);
   restore_normal_cursor();
   return 0;

@@ -1,0 +1,51 @@
+#include "tests/support/tmux_session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace testing_ws {
+
+TmuxSession::TmuxSession()
+    : socket_("appmgr_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {}
+
+TmuxSession::~TmuxSession() { Run("kill-server"); }
+
+bool TmuxSession::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+std::string TmuxSession::Quote(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string TmuxSession::Run(const std::string& args) const {
+  std::string out;
+  FILE* p = ::popen(("tmux -L " + socket_ + " " + args + " 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+void TmuxSession::Start(const std::string& command) {
+  Run("-u new-session -d -s main -x 80 -y 25 " + Quote("exec sh -c " + Quote(command)));
+}
+
+std::string TmuxSession::Capture() const { return Run("capture-pane -p -t main"); }
+std::string TmuxSession::CaptureWithEscapes() const { return Run("capture-pane -p -e -N -t main"); }
+void TmuxSession::Keys(const std::string& keys) const { Run("send-keys -t main " + keys); }
+void TmuxSession::Type(const std::string& text) const { Run("send-keys -t main -l " + Quote(text)); }
+
+bool TmuxSession::WaitFor(const std::string& text) const {
+  for (int i = 0; i < 1000; ++i) {
+    if (Capture().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace testing_ws
