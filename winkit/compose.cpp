@@ -66,7 +66,7 @@ void DrawBorder(const WinRecord& w) {
 void ClampView(WinRecord& w) {
   const int max_row = std::max(0, w.virt_rows - InnerRows(w));
   const int max_col = std::max(0, w.virt_cols - InnerCols(w));
-  w.view_row = static_cast<int16_t>(std::clamp(static_cast<int>(w.view_row), 0, max_row));
+  w.view_row = static_cast<int32_t>(std::clamp(static_cast<int>(w.view_row), 0, max_row));
   w.view_col = static_cast<int16_t>(std::clamp(static_cast<int>(w.view_col), 0, max_col));
 }
 

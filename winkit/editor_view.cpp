@@ -77,7 +77,7 @@ void PlaceEditCursor(EditRecord& ed) {
       col = ed.width - 1;
     }
   }
-  w.cursor_row = static_cast<int16_t>(std::clamp(row, 0, w.virt_rows - 1));
+  w.cursor_row = static_cast<int32_t>(std::clamp(row, 0, w.virt_rows - 1));
   w.cursor_col = static_cast<int16_t>(std::clamp(col, 0, w.virt_cols - 1));
   if (ed.win == WinCurrent) {
     cursor_row = w.cursor_row;

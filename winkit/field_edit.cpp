@@ -100,7 +100,7 @@ void PlaceFieldCursor(const FieldRecord& f, int pos) {
     int row = f.row;
     int c = col;
     WrapCursor(*w, row, c);
-    w->cursor_row = I16(row);
+    w->cursor_row = static_cast<int32_t>(row);
     w->cursor_col = I16(c);
     if (f.window == WinCurrent) {
       cursor_row = w->cursor_row;

@@ -81,7 +81,7 @@ int16_t ReadOneKey() {
 // Calls the help function with the cursor kept as it was.
 void RunHelp() {
   const int16_t window = WinCurrent;
-  const int16_t row = winkit::cursor_row;
+  const int32_t row = winkit::cursor_row;
   const int16_t col = winkit::cursor_col;
   winkit::in_help = 1;
   help_function();

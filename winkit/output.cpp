@@ -114,7 +114,7 @@ bool ControlCode(int win, WinRecord& w, int code) {
     return false;
   }
   WrapCursor(w, row, col);
-  w.cursor_row = I16(row);
+  w.cursor_row = static_cast<int32_t>(row);
   w.cursor_col = I16(col);
   return true;
 }
@@ -184,7 +184,7 @@ void WriteToScreen(const char* text, int attr) {
 }
 
 void SetScreenCursor(int row, int col) {
-  cursor_row = I16(((row % kScreenRows) + kScreenRows) % kScreenRows);
+  cursor_row = static_cast<int32_t>(((row % kScreenRows) + kScreenRows) % kScreenRows);
   cursor_col = I16(((col % kScreenCols) + kScreenCols) % kScreenCols);
 }
 
@@ -229,7 +229,7 @@ void WinPutsAtAttr(int win, int row, int col, const char* text, int attr) {
   WinRecord* w = OpenWindow(win);
   if (w == nullptr) return;
   WrapCursor(*w, row, col);
-  w->cursor_row = static_cast<int16_t>(row);
+  w->cursor_row = static_cast<int32_t>(row);
   w->cursor_col = static_cast<int16_t>(col);
   if (win == WinCurrent) {
     cursor_row = w->cursor_row;
@@ -251,7 +251,7 @@ void PutsAt(int row, int col, const char* text, int attr) {
   WinRecord* w = WinCurrent == 0 ? &WinTable[0] : OpenWindow(WinCurrent);
   if (w == nullptr || w->contents == nullptr) return;
   WrapCursor(*w, row, col);
-  w->cursor_row = static_cast<int16_t>(row);
+  w->cursor_row = static_cast<int32_t>(row);
   w->cursor_col = static_cast<int16_t>(col);
   cursor_row = w->cursor_row;
   cursor_col = w->cursor_col;

@@ -85,7 +85,7 @@ int16_t overlap_check = 1;
 int16_t cr_mode = 1;
 int16_t effect_delay = 2000;
 int16_t tab_stops[kTabStops];
-int16_t cursor_row = 0;
+int32_t cursor_row = 0;
 int16_t cursor_col = 0;
 
 void VideoWrite(int row, int col, const Cell* cells, int n) {

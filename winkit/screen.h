@@ -150,7 +150,7 @@ inline constexpr int kTabStops = 20;
 extern int16_t tab_stops[kTabStops];
 // The cursor when no window is open; otherwise a copy of the current
 // window's cursor.
-extern int16_t cursor_row;
+extern int32_t cursor_row;
 extern int16_t cursor_col;
 
 // The two primitives all drawing ends in: write or read n cells of screen

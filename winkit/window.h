@@ -42,9 +42,13 @@ struct WinRecord {
   int16_t attr_title;
   char* title;  // the window's own copy, or null
   int16_t virt_cols;
-  int16_t virt_rows;
-  int16_t cursor_col, cursor_row;  // write position in the contents
-  int16_t view_row, view_col;      // first contents row and column shown
+  // Rows are counted in 32 bits: a pick list of the longest application
+  // list has more rows than a 16-bit count holds.
+  int32_t virt_rows;
+  int16_t cursor_col;
+  int32_t cursor_row;  // write position in the contents
+  int32_t view_row;    // first contents row shown
+  int16_t view_col;    // first contents column shown
   winkit::Cell* contents;          // virt_rows x virt_cols cells
   int16_t left_margin, right_margin;
 };

@@ -145,7 +145,7 @@ bool FollowCursor(WinRecord& w) {
   if (w.cursor_row < w.view_row) {
     w.view_row = w.cursor_row;
   } else if (w.cursor_row >= w.view_row + inner_rows) {
-    w.view_row = I16(w.cursor_row - inner_rows + 1);
+    w.view_row = static_cast<int32_t>(w.cursor_row - inner_rows + 1);
   }
   return w.view_row != old_row || w.view_col != old_col;
 }
@@ -188,7 +188,7 @@ int16_t WinOpen(int top, int left, int bottom, int right, const char* title, uns
   w.attr_edited = attrs[SLOT_EDITED];
   w.attr_rest = attrs[SLOT_REST];
   w.attr_title = attrs[SLOT_TITLE];
-  w.virt_rows = I16(std::max(virtRows, InnerRows(w)));
+  w.virt_rows = static_cast<int32_t>(std::max(virtRows, InnerRows(w)));
   w.virt_cols = I16(std::max(virtCols, InnerCols(w)));
   w.left_margin = 0;
   w.right_margin = I16(w.virt_cols - 1);
@@ -331,11 +331,11 @@ int16_t WinScroll(int win, int direction, int count) {
   const int old_col = w->view_col;
   switch (direction) {
     case WIN_SCROLL_UP:
-      w->view_row = I16(std::max(0, w->view_row - count));
-      w->cursor_row = I16(std::min(static_cast<int>(w->cursor_row), w->view_row + rows - 1));
+      w->view_row = static_cast<int32_t>(std::max(0, w->view_row - count));
+      w->cursor_row = static_cast<int32_t>(std::min(static_cast<int>(w->cursor_row), w->view_row + rows - 1));
       break;
     case WIN_SCROLL_DOWN:
-      w->view_row = I16(std::min(w->view_row + count, std::max(0, w->virt_rows - rows)));
+      w->view_row = static_cast<int32_t>(std::min(w->view_row + count, std::max(0, w->virt_rows - rows)));
       w->cursor_row = std::max(w->cursor_row, w->view_row);
       break;
     case WIN_SCROLL_LEFT:
@@ -364,7 +364,7 @@ int16_t WinScroll(int win, int direction, int count) {
 int16_t WinGetCursor(int win, int16_t* row, int16_t* col) {
   const WinRecord* w = OpenWindow(win);
   if (w == nullptr) return -1;
-  if (row != nullptr) *row = w->cursor_row;
+  if (row != nullptr) *row = static_cast<int16_t>(w->cursor_row);
   if (col != nullptr) *col = w->cursor_col;
   return 0;
 }
@@ -373,7 +373,7 @@ int16_t WinSetCursor(int win, int row, int col) {
   WinRecord* w = OpenWindow(win);
   if (w == nullptr) return -1;
   WrapCursor(*w, row, col);
-  w->cursor_row = I16(row);
+  w->cursor_row = static_cast<int32_t>(row);
   w->cursor_col = I16(col);
   if (win == WinCurrent) {
     cursor_row = w->cursor_row;

@@ -34,7 +34,7 @@ Pick run_pick(int count, const std::string& keys, int16_t resume = 0, int16_t br
         app_count = 0;
         for (int i = 0; i < count; ++i) {
           char name[16];
-          std::snprintf(name, sizeof name, "App %03d", i);
+          std::snprintf(name, sizeof name, "App %03d", i);  // at least three digits
           app_record* a = testing_db::make_app(name);
           if (i % 2 == 0) testing_db::set_note(a, std::string("note of ") + name);
           insert_app(a);
@@ -114,6 +114,16 @@ TEST(PickList, LongListPagesAndEnd) {
   // After End the last row is on the screen with its marker.
   const Pick end = run_pick(100, "{End}{Esc}");
   EXPECT_NE(end.screen.ToString().find("App 099"), std::string::npos) << end.screen;
+}
+
+// The longest list the application count allows: its window has more rows
+// than a 16-bit count holds.
+TEST(PickList, TheLongestListReachesItsLastRow) {
+  const Pick p = run_pick(32767, "{End}{Up}{Down}{Enter}");
+  EXPECT_EQ(p.result, 32766);
+  EXPECT_EQ(p.top, 32767 - 19);
+  // "App 9999" sorts last among "App 000" to "App 32766".
+  EXPECT_NE(p.screen.ToString().find("App 9999"), std::string::npos) << p.screen;
 }
 
 TEST(PickList, BrowseAndResume) {

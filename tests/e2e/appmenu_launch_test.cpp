@@ -202,6 +202,8 @@ TEST_F(LaunchTest, EndingsAndTheirStatuses) {
       {"Escape in batch mode", "", {"/B"}, "{Esc}", 2, ""},
       {"Escape disabled", "", {"/C"}, "{Esc}{Enter}", 0, ""},
       {"nothing reachable", "", {"/N", "/O"}, "", 4, "\n\n\nNo accessible applications in the database.\n\n"},
+      {"nothing reachable but general scripts", "", {"/N", "/O", "/S"}, "{Enter}", 0, ""},
+      {"a drive letter past Z", "", {"/D:Y"}, "{End}{Enter}x", 4, ""},
       {"no CD ROM extensions in batch mode, Escape", network("present = false"), {"/B"}, "{Esc}", 2, ""},
       {"environment too small", network("tavix_drives = [\"F\", \"G\", \"H\", \"I\"]", 64), {}, "{Enter}", 4, ""},
   };

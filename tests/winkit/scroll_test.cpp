@@ -59,7 +59,7 @@ TEST(WinScroll, ViewAndCursorLimits) {
       {0, 0, 30, WIN_SCROLL_LEFT, 5, 0, 0, 0, 17},  // from view column 0: stays 0
   };
   for (const Case& c : cases) {
-    int16_t view_row = -1;
+    int32_t view_row = -1;
     int16_t view_col = -1;
     int16_t row = -1;
     int16_t col = -1;

@@ -153,7 +153,7 @@ TEST(MoveMode, FixedOrHiddenWindowsAreLeftAlone) {
 }
 
 TEST(MoveMode, ViewStartsAgainAtTheTopLeftAndFollowsTheCursor) {
-  int16_t view_row = -1;
+  int32_t view_row = -1;
   int16_t view_col = -1;
   int16_t current = 0;
   int16_t w = 0;
