@@ -185,8 +185,22 @@ TEST_F(LaunchTest, NetWareDrivesAndTheirRestoreLines) {
   EXPECT_NE(m, std::string::npos) << batch;
   EXPECT_LT(m, n) << batch;
   EXPECT_LT(n, o) << batch;
+  // M, N and O had no mapping before: the batch file deletes the new ones
+  // and maps nothing back.
+  EXPECT_EQ(batch.find("map M:="), std::string::npos) << batch;
   EXPECT_EQ(Env("drvLetter"), "M");
-  EXPECT_NE(Show().find("M:"), std::string::npos) << Show();
+  EXPECT_NE(Show().find("drive M: connection 1 APPS:"), std::string::npos) << Show();
+}
+
+// A drive that was mapped before the launch gets that mapping back from
+// the batch file.
+TEST_F(LaunchTest, APreviousMappingIsRestored) {
+  Make();
+  ASSERT_EQ(Menu({"/D:M"}, "{End}{Up}{Enter}").status, 0);  // Spreadsheet: M to FS_MAIN APPS
+  ASSERT_EQ(Menu({"/D:M"}, "{End}{Enter}").status, 0);      // Writer: M, N, O
+  const std::string batch = Batch();
+  EXPECT_NE(batch.find("\r\nECHO OFF\r\nmap del M:\r\nmap M:=FS_MAIN/APPS:"), std::string::npos) << batch;
+  EXPECT_EQ(batch.find("map N:="), std::string::npos) << batch;
 }
 
 TEST_F(LaunchTest, EndingsAndTheirStatuses) {

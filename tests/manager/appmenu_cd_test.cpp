@@ -112,6 +112,22 @@ class CdLaunchTest : public ::testing::Test {
   testing_ws::TestWorkstation ws_;
 };
 
+// The mount language names units with one digit: an application of ten
+// volumes is not offered even on a driver with ten units.
+class TenUnitsTest : public CdLaunchTest {
+ protected:
+  TenUnitsTest() : CdLaunchTest(std::string(kNetwork).replace(std::string(kNetwork).find("units = 4"), 9, "units = 10")) {}
+};
+
+TEST_F(TenUnitsTest, MoreThanNineVolumesAreNeverOffered) {
+  std::vector<VolumeSpec> nine(9, VolumeSpec{VOL_BY_NAME, "DISC1"});
+  std::vector<VolumeSpec> ten(10, VolumeSpec{VOL_BY_NAME, "DISC1"});
+  insert_app(testing_db::make_cd_app("nine", nine));
+  insert_app(testing_db::make_cd_app("ten", ten));
+  appmenu::filter_accessible(1, 0, 0);
+  EXPECT_EQ(testing_db::list_names(), (std::vector<std::string>{"nine"}));
+}
+
 TEST_F(CdLaunchTest, MountParameters) {
   struct Case {
     std::vector<VolumeSpec> volumes;
@@ -261,6 +277,25 @@ class NoMscdexTest : public CdLaunchTest {
                                                    "[mscdex]\npresent = false"),
                      "") {}
 };
+
+TEST_F(NoMscdexTest, TheMountMessageShowsTheUnitNumberWithoutMscdex) {
+  appmenu::settings.show_mapping_message = 1;
+  appmenu::current_application =
+      testing_db::make_cd_app("Two", {{VOL_BY_NAME, "DISC1"}, {VOL_BY_NAME, "LEXICON"}});
+  insert_app(appmenu::current_application);
+  static std::string row6;
+  row6.clear();
+  kit_test::KeyboardFromBytes({-1, 'x'});
+  KeySetIdle([] {
+    if (!row6.empty()) return;
+    const pc::TextScreen s = pc::ReadScreen();
+    for (int c = 0; c < 80; ++c) row6 += static_cast<char>(s.Char(6, c));
+  });
+  EXPECT_EQ(appmenu::mount_cd_volumes(2), 0);
+  KeySetIdle(nullptr);
+  // Unit 1 (LEXICON): no DOS drive letter exists, the unit number stands.
+  EXPECT_EQ(row6.substr(8, 36), "DOS Drive: 1   ID: (004444)   Name: ") << row6;
+}
 
 TEST_F(NoMscdexTest, NoDriveLetterWithoutMscdex) {
   EXPECT_EQ(appmenu::mscdex_present(), 0);

@@ -1,0 +1,178 @@
+// A bench for appadmin's DELETE, LIST, Volumes window and File menu code,
+// run in-process on a described workstation: the program's screen set-up
+// (schemes, help line, Volume Status window, the F1 binding), keys fed as
+// bytes with pauses at which the screen is captured, and the program's
+// end turned into an exception.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/app_list.h"
+#include "database/db_state.h"
+#include "database/pick_list.h"
+#include "platform/program.h"
+#include "platform/terminal/key_script.h"
+#include "tests/support/app_maker.h"
+#include "tests/support/kit_fixture.h"
+#include "tests/support/test_workstation.h"
+#include "winkit/kit.h"
+#include "workstn/utils/manager/appadmin_actions.h"
+#include "workstn/utils/manager/appadmin_colours.h"
+#include "workstn/utils/manager/appadmin_options.h"
+#include "workstn/utils/manager/appadmin_state.h"
+#include "workstn/utils/manager/appadmin_volwin.h"
+
+namespace admin_test {
+
+struct ProgramEnded {
+  int status;
+};
+[[noreturn]] inline void throw_end(int status) { throw ProgramEnded{status}; }
+
+// Two Tavix servers (drive 3 of TAVIX1 empty, one volume of TAVIX2 without
+// a name, one with a 32-character name) and two NetWare file servers.
+inline const char* kNetwork = R"(
+[interpreter]
+environment = ['COMSPEC=C:\COMMAND.COM', 'TAVIXSERVERS=2']
+
+[tavix]
+units = 4
+
+[[tavix.server]]
+name = "TAVIX1"
+drives = [ { volume = "ENCYC_94", id = 0x00E94A }, { volume = "PHONE_A", id = 0x1A1 },
+           { volume = "PHONE_B", id = 0x1B2 }, {} ]
+
+[[tavix.server]]
+name = "TAVIX2"
+drives = [ { volume = "MEDLINE", id = 0x3E0001 }, { volume = "ATLAS_OF_THE_WHOLE_WORLD_AND_SEA", id = 0x0A1B2C },
+           { volume = "", id = 0x5555 } ]
+
+[mscdex]
+tavix_drives = ["F", "G", "H", "I"]
+
+[netware]
+local_drives = 5
+clock = "stepped"
+
+[[netware.server]]
+name = "FS_MAIN"
+address = "00000001:000000000010"
+attached = true
+
+[[netware.server.volume]]
+number = 0
+name = "SYS"
+
+[[netware.server.volume]]
+number = 1
+name = "APPS"
+
+[[netware.server]]
+name = "FS_DOCS"
+address = "00000002:000000000020"
+
+[[netware.server.volume]]
+number = 2
+name = "DATA"
+)";
+
+// A workstation with neither Tavix servers nor NetWare.
+inline const char* kNoNetwork = "";
+
+// Key script text as console bytes (an extended key is 0 and its scan
+// code); between two parts the keyboard once reports no key, which is
+// where the screen is captured.
+inline std::vector<int> key_bytes(const std::vector<std::string>& parts) {
+  std::vector<int> bytes;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i != 0) bytes.push_back(-1);
+    std::vector<uint16_t> keys;
+    std::string error;
+    EXPECT_TRUE(pc::ParseKeyScript(parts[i], &keys, &error)) << error;
+    for (const uint16_t k : keys) {
+      if (k >= 0x100) {
+        bytes.push_back(0);
+        bytes.push_back(k & 0xFF);
+      } else {
+        bytes.push_back(k);
+      }
+    }
+  }
+  return bytes;
+}
+
+inline std::vector<kit_test::Screen>* captured = nullptr;
+inline void capture_screen() {
+  if (captured != nullptr) captured->push_back(kit_test::CaptureScreen());
+}
+
+class AdminBench : public ::testing::Test {
+ protected:
+  explicit AdminBench(const char* network = kNetwork) : ws_(network) {}
+
+  void SetUp() override {
+    testing_db::free_whole_list();
+    winkit::Reset();
+    ScreenInit(0);
+    menu_mode = 0;
+    batch_mode = 0;
+    escape_disabled = 0;
+    database_modified = 0;
+    multi_select_mode = 0;
+    pick_row = 0;
+    pick_top = 0;
+    appadmin::reset_admin_state();
+    appadmin::reset_panel_state();
+    appadmin::write_admin_schemes(1);
+    appadmin::set_current_path("APPLFILE.DAT");
+    KeySetFilter(KeyDispatch);
+    ASSERT_EQ(KeyDefine(KEY_F1, appadmin::toggle_volumes_panel, 0), 0);
+    SetMoveKey(0);
+    const int16_t status = WinOpenAuto(24, 0, 24, 53, "status", WIN_SHOWN, 1, 0);
+    SetStatusWindow(status);
+    appadmin::volume_status_win = WinOpen(24, 54, 24, 79, nullptr, WIN_SHOWN, 0, 0, 3, ' ');
+    WinPutsAtAttr(appadmin::volume_status_win, 0, 0, appadmin::kStatusClosed,
+                  appadmin::kStatusAttr);
+    BeepMode(0);
+    base_windows_ = winkit::open_count;
+    screens_.clear();
+    captured = &screens_;
+    KeySetIdle(capture_screen);
+    pc::SetProgramExit(throw_end);
+  }
+
+  void TearDown() override {
+    pc::SetProgramExit(nullptr);
+    captured = nullptr;
+    testing_db::free_whole_list();
+    appadmin::reset_panel_state();
+    appadmin::reset_admin_state();
+    winkit::Reset();
+  }
+
+  // The keys the code under test will read; the screen is captured at
+  // every boundary between two parts.
+  void Keys(const std::vector<std::string>& parts) {
+    kit_test::KeyboardFromBytes(key_bytes(parts));
+  }
+
+  // Applications in the list, in name order.
+  static void Apps(const std::vector<std::string>& names) {
+    for (const std::string& n : names) insert_app(testing_db::make_app(n));
+  }
+
+  kit_test::Screen Now() const { return kit_test::CaptureScreen(); }
+
+  // The number of windows open beyond the bench's own two.
+  int ExtraWindows() const { return winkit::open_count - base_windows_; }
+
+  testing_ws::TestWorkstation ws_;
+  std::vector<kit_test::Screen> screens_;
+  int base_windows_ = 0;
+};
+
+}  // namespace admin_test
