@@ -143,11 +143,18 @@ void run_line(const std::string& raw) {
     const std::string ur = upper(rest);
     if (ur.rfind("DEL ", 0) == 0) {
       char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(trim(rest.substr(4))[0])));
-      // The drive is freed on the connection it belongs to.
+      // The drive is freed on the connection it belongs to, with its own
+      // mapping as the path.
       uint16_t connection = 0;
       NwDriveInfo(static_cast<uint8_t>(letter - 'A'), &connection, nullptr);
-      const int16_t code = NwDriveMap(connection, 0xFF, "", NW_MAP_DELETE, 0, &letter);
-      std::printf("map del %c:%s\n", letter, code == 0 ? "" : " (was not mapped)");
+      char mapping[NW_DRIVE_PATH_SIZE] = "";
+      NwDrivePath(static_cast<uint8_t>(letter - 'A'), mapping);
+      const int16_t code = NwDriveMap(connection, 0xFF, mapping, NW_MAP_DELETE, 0, &letter);
+      if (code == 0) {
+        std::printf("map del %c:\n", letter);
+      } else {
+        std::printf("map del %c: not done (%X)\n", letter, static_cast<unsigned>(static_cast<uint16_t>(code)));
+      }
       return;
     }
     const size_t eq = rest.find('=');

@@ -1,0 +1,59 @@
+// The demo's menu script, as the user's DOS menu batch file: appmenu
+// chooses, the workstation tool carries out the batch file it wrote, and a
+// drive that was mapped before the application has its mapping back
+// afterwards.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+TEST(DemoScript, MappingsComeBackAfterTheApplication) {
+  const fs::path copy = fs::temp_directory_path() / ("appmgr-demo-script-" + std::to_string(::getpid()));
+  fs::remove_all(copy);
+  fs::copy(fs::path(APPMGR_SOURCE_DIR) / "examples" / "demo", copy, fs::copy_options::recursive);
+  fs::remove(copy / "workstation.state.toml");
+  const std::string build = APPMGR_BUILD_DIR;
+  const std::string tool = build + "/tools/workstation --file " + (copy / "workstation.toml").string();
+  const std::string env = "APPMGR_BUILD_DIR=" + build + " WORKSTATION_HEADLESS=1 ";
+
+  // F: is mapped to FS_MAIN's SYS volume before the menu runs.
+  {
+    std::ofstream b(copy / "c" / "PREMAP.BAT", std::ios::binary);
+    b << "map F:=FS_MAIN/SYS:\r\n";
+  }
+  EXPECT_NE(run(tool + " batch C:\\PREMAP.BAT").find("map F:=FS_MAIN/SYS:"), std::string::npos);
+
+  // Word Processor (the second last row) maps F: and G: for itself.
+  const std::string out =
+      run(env + "WORKSTATION_KEYS='{End}{Up}{Enter}' " + (copy / "menu.sh").string());
+  EXPECT_NE(out.find("(drvLetter=F)"), std::string::npos) << out;
+  EXPECT_NE(out.find("would start: wp"), std::string::npos) << out;
+  EXPECT_NE(out.find("map F:=FS_MAIN/SYS:"), std::string::npos) << "F: gets SYS back\n" << out;
+  const std::string show = run(tool + " show");
+  EXPECT_NE(show.find("drive F: connection 1 SYS:"), std::string::npos) << show;
+  EXPECT_EQ(show.find("drive G:"), std::string::npos) << "G: was free before and is free again\n" << show;
+  fs::remove_all(copy);
+}
+
+}  // namespace
