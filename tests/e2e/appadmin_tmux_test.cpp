@@ -16,12 +16,14 @@
 
 #include "tests/e2e/appadmin_run.h"
 #include "tests/support/db_builder.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using admin_run::pad;
 using testing_db::DbBuilder;
+using testing_ws::TmuxSession;
 
 std::string shell(const std::string& command) {
   std::string out;
@@ -34,12 +36,6 @@ std::string shell(const std::string& command) {
   return out;
 }
 
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
@@ -47,43 +43,12 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-// A tmux server of its own, on its own socket, killed at the end.
-class Tmux {
- public:
-  // The socket's name is unique to this run, so that parallel runs and a
-  // server left over by an earlier run do not meet.
-  Tmux()
-      : socket_("appadmin_" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {}
-  ~Tmux() { run("kill-server"); }
-  static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-  std::string run(const std::string& args) {
-    return shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-  }
-  void start(const std::string& command) {
-    run("-u new-session -d -s admin -x 80 -y 25 " + quote("exec sh -c " + quote(command)));
-  }
-  std::string capture() { return run("capture-pane -p -t admin"); }
-  void keys(const std::string& keys) { run("send-keys -t admin " + keys); }
-  void type(const std::string& text) { run("send-keys -t admin -l " + quote(text)); }
-  // Waits up to ten seconds for the pane to show text.
-  bool wait_for(const std::string& text) {
-    for (int i = 0; i < 1000; ++i) {
-      if (capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-};
 
 const std::string kBuild = APPMGR_BUILD_DIR;
 const std::string kSource = APPMGR_SOURCE_DIR;
 
 TEST(AppadminTmux, AddOnTheDemoWorkstationThenAppmenuReadsIt) {
-  if (!Tmux::available()) GTEST_SKIP() << "tmux missing";
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux missing";
   const fs::path dir =
       fs::temp_directory_path() /
       ("appadmin-tmux-" +
@@ -95,42 +60,42 @@ TEST(AppadminTmux, AddOnTheDemoWorkstationThenAppmenuReadsIt) {
   ASSERT_FALSE(before.empty());
 
   {
-    Tmux tmux;
+    TmuxSession tmux;
     const fs::path exit_file = dir / "exit";
-    tmux.start("cd " + quote(dir.string()) +
-               " && WORKSTATION_FILE=" + quote((dir / "workstation.toml").string()) +
-               " TERM=xterm-256color " + quote(kBuild + "/workstn/utils/manager/appadmin") +
-               "; echo $? > " + quote(exit_file.string()) + "; sleep 30");
-    ASSERT_TRUE(tmux.wait_for("Application Manager")) << tmux.capture();
-    tmux.keys("a Enter");
-    ASSERT_TRUE(tmux.wait_for("Add an Application")) << tmux.capture();
-    tmux.type("Encyclopedia");
-    tmux.keys("Enter 1 Enter c Enter");
-    ASSERT_TRUE(tmux.wait_for("Mount the disk by POSITION")) << tmux.capture();
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.wait_for("VOLUME 1 NAME:")) << tmux.capture();
-    tmux.type("ENCYC_94");
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.wait_for("APPLICATION NOTE:")) << tmux.capture();
-    tmux.type("The 1994 encyclopedia");
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.wait_for("DOS or Windows")) << tmux.capture();
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.wait_for("F4 to end edit session")) << tmux.capture();
-    tmux.type("cd \\encyc");
-    tmux.keys("Enter");
-    tmux.type("encyc.exe");
-    ASSERT_TRUE(tmux.wait_for("encyc.exe")) << tmux.capture();
-    const std::string editing = tmux.capture();
-    tmux.keys("F4");
-    ASSERT_TRUE(tmux.wait_for("will be added   - OK?")) << tmux.capture();
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.wait_for("FILE  ADD  EDIT")) << tmux.capture();
-    tmux.keys("q Enter");
+    tmux.Start("cd " + TmuxSession::Quote(dir.string()) +
+               " && WORKSTATION_FILE=" + TmuxSession::Quote((dir / "workstation.toml").string()) +
+               " TERM=xterm-256color " + TmuxSession::Quote(kBuild + "/workstn/utils/manager/appadmin") +
+               "; echo $? > " + TmuxSession::Quote(exit_file.string()) + "; sleep 30");
+    ASSERT_TRUE(tmux.WaitFor("Application Manager")) << tmux.Capture();
+    tmux.Keys("a Enter");
+    ASSERT_TRUE(tmux.WaitFor("Add an Application")) << tmux.Capture();
+    tmux.Type("Encyclopedia");
+    tmux.Keys("Enter 1 Enter c Enter");
+    ASSERT_TRUE(tmux.WaitFor("Mount the disk by POSITION")) << tmux.Capture();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("VOLUME 1 NAME:")) << tmux.Capture();
+    tmux.Type("ENCYC_94");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("APPLICATION NOTE:")) << tmux.Capture();
+    tmux.Type("The 1994 encyclopedia");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("DOS or Windows")) << tmux.Capture();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("F4 to end edit session")) << tmux.Capture();
+    tmux.Type("cd \\encyc");
+    tmux.Keys("Enter");
+    tmux.Type("encyc.exe");
+    ASSERT_TRUE(tmux.WaitFor("encyc.exe")) << tmux.Capture();
+    const std::string editing = tmux.Capture();
+    tmux.Keys("F4");
+    ASSERT_TRUE(tmux.WaitFor("will be added   - OK?")) << tmux.Capture();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("FILE  ADD  EDIT")) << tmux.Capture();
+    tmux.Keys("q Enter");
     for (int i = 0; i < 1000 && !fs::exists(exit_file); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(fs::exists(exit_file)) << tmux.capture();
+    ASSERT_TRUE(fs::exists(exit_file)) << tmux.Capture();
     EXPECT_EQ(slurp(exit_file), "0\n");
     // The two script lines were on the editor's first rows.
     EXPECT_NE(editing.find("│cd \\encyc"), std::string::npos) << editing;
@@ -153,11 +118,11 @@ TEST(AppadminTmux, AddOnTheDemoWorkstationThenAppmenuReadsIt) {
   // ENCYC_94): its pick list, where it waits for the first key, shows it.
   const fs::path dump = dir / "appmenu-screen.txt";
   const std::string out =
-      shell("cd " + quote(dir.string()) +
-            " && WORKSTATION_FILE=" + quote((dir / "workstation.toml").string()) +
+      shell("cd " + TmuxSession::Quote(dir.string()) +
+            " && WORKSTATION_FILE=" + TmuxSession::Quote((dir / "workstation.toml").string()) +
             " WORKSTATION_HEADLESS=1 WORKSTATION_KEYS= "
             " WORKSTATION_SCREEN_DUMP=" +
-            quote(dump.string()) + " " + quote(kBuild + "/workstn/utils/manager/appmenu") +
+            TmuxSession::Quote(dump.string()) + " " + TmuxSession::Quote(kBuild + "/workstn/utils/manager/appmenu") +
             " /S </dev/null 2>/dev/null; echo status $?");
   EXPECT_NE(out.find("status 99"), std::string::npos) << out;
   EXPECT_NE(slurp(dump).find("Encyclopedia"), std::string::npos) << slurp(dump);
