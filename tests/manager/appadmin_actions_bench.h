@@ -19,7 +19,8 @@
 #include "tests/support/kit_fixture.h"
 #include "tests/support/test_workstation.h"
 #include "winkit/kit.h"
-#include "workstn/utils/manager/appadmin_actions.h"
+#include "workstn/utils/manager/appadmin_dialogs.h"
+#include "workstn/utils/manager/appadmin_state.h"
 #include "workstn/utils/manager/appadmin_colours.h"
 #include "workstn/utils/manager/appadmin_options.h"
 #include "workstn/utils/manager/appadmin_state.h"
@@ -130,7 +131,7 @@ class AdminBench : public ::testing::Test {
     appadmin::write_admin_schemes(1);
     appadmin::set_current_path("APPLFILE.DAT");
     KeySetFilter(KeyDispatch);
-    ASSERT_EQ(KeyDefine(KEY_F1, appadmin::toggle_volumes_panel, 0), 0);
+    ASSERT_EQ(KeyDefine(KEY_F1, appadmin::toggle_volumes_window, 0), 0);
     SetMoveKey(0);
     const int16_t status = WinOpenAuto(24, 0, 24, 53, "status", WIN_SHOWN, 1, 0);
     SetStatusWindow(status);

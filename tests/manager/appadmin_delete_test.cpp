@@ -48,7 +48,7 @@ TEST_F(DeleteTest, KeysDecideWhatIsRemoved) {
     SetUp();
     Apps(c.apps);
     Keys({c.keys});
-    run_delete_applications();
+    delete_applications();
     EXPECT_EQ(testing_db::list_names(), c.left) << c.what;
     EXPECT_EQ(app_count, static_cast<int16_t>(c.left.size())) << c.what;
     EXPECT_EQ(database_modified, c.modified) << c.what;
@@ -61,7 +61,7 @@ TEST_F(DeleteTest, KeysDecideWhatIsRemoved) {
 TEST_F(DeleteTest, WindowsAndTexts) {
   Apps({"Atlas", "Census"});
   Keys({"{Down}", "{Enter}", "{Esc}{Esc}"});
-  run_delete_applications();
+  delete_applications();
   ASSERT_EQ(screens_.size(), 2u);
   const kit_test::Screen& list = screens_[0];
   // The title has no blanks around it; the marker is on the second row.
@@ -95,7 +95,7 @@ TEST_F(DeleteTest, ListShowsTheNamesAtItsColumnAndEnterOrEscEndsIt) {
     SetUp();
     Apps({"Atlas", "Census"});
     Keys({"{Down}", c.end_key});
-    run_list_applications(c.column);
+    list_applications(c.column);
     ASSERT_EQ(screens_.size(), 1u);
     const kit_test::Screen& s = screens_[0];
     const int left = c.column;
@@ -123,7 +123,7 @@ class DeleteWithPanelTest : public AdminBench {};
 TEST_F(DeleteWithPanelTest, PanelDuringThePickList) {
   Apps({"Atlas", "Census"});
   Keys({"{Down}{F1}{Tab}{Down}", "{Tab}{Enter}{Enter}{F1}{Esc}"});
-  run_delete_applications();
+  delete_applications();
   ASSERT_EQ(screens_.size(), 1u);
   const kit_test::Screen& inside = screens_[0];
   EXPECT_EQ(inside.Text(4, 1, 12), "     Census ") << inside;

@@ -13,7 +13,6 @@
 namespace {
 
 using admin_test::AdminBench;
-using testing_db::VolumeSpec;
 using namespace appadmin;
 
 const std::string kVersion = "4.01 APPLICATION DATABASE VERSION\r\n";

@@ -60,7 +60,7 @@ class FileMenuTest : public AdminBench {
 
 TEST_F(FileMenuTest, PullDownItemsAndHelpLines) {
   Keys({"", "{Down}", "{Up}{Up}", "{Esc}"});
-  run_file_menu();
+  file_menu();
   ASSERT_EQ(screens_.size(), 3u);
   const kit_test::Screen& s = screens_[0];
   EXPECT_EQ(s.Text(2, 0, 13), "┌─── File ───┐") << s;

@@ -18,7 +18,6 @@
 namespace {
 
 using admin_test::AdminBench;
-using testing_db::VolumeSpec;
 using namespace appadmin;
 
 // The panel's inner cells on the screen: rows 4 to 21, columns 56 to 78.
