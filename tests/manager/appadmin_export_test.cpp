@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/manager/appadmin_actions_bench.h"
+#include "tests/manager/appadmin_dialog_fixture.h"
 #include "workstn/utils/manager/appadmin_file.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "database/db_loader.h"
-#include "tests/manager/appadmin_actions_bench.h"
+#include "tests/manager/appadmin_dialog_fixture.h"
 #include "tests/support/db_builder.h"
 #include "workstn/utils/manager/appadmin_file.h"
 

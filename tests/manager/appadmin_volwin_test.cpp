@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/manager/appadmin_actions_bench.h"
+#include "tests/manager/appadmin_dialog_fixture.h"
 #include "workstn/utils/manager/appadmin_dialogs.h"
 #include "netware/servers.h"
 #include "platform/tavix/tavix.h"
