@@ -12,6 +12,13 @@ namespace appadmin {
 // (colour != 0) or of a monochrome one. Null when it cannot be made.
 MenuRecord* create_admin_menu(int colour);
 
+// A menu item's function: runs the operation and goes back to the menu.
+template <void (*Operation)()>
+int16_t menu_action(MenuRecord* /*menu*/) {
+  Operation();
+  return 0;
+}
+
 // ADD: asks a new application field by field and inserts it.
 void add_application();
 // EDIT: one application per pass, chosen from the pick list, until Esc.

@@ -22,32 +22,6 @@ namespace {
 
 constexpr const char* kContinueFailure = "Unable to open continue window.  Aborting";
 
-int16_t select_item(MenuRecord* /*menu*/) {
-  select_database();
-  return 0;
-}
-
-int16_t merge_item(MenuRecord* /*menu*/) {
-  merge_databases();
-  return 0;
-}
-
-int16_t copy_item(MenuRecord* /*menu*/) {
-  copy_database();
-  return 0;
-}
-
-int16_t export_item(MenuRecord* /*menu*/) {
-  export_database();
-  return 0;
-}
-
-// Back in the pull-down when the database could not be saved and the
-// administrator chose to stay.
-int16_t quit_item(MenuRecord* /*menu*/) {
-  quit_admin();
-  return 0;
-}
 
 struct Item {
   const char* label;
@@ -56,11 +30,11 @@ struct Item {
 };
 
 constexpr Item kItems[] = {
-    {"Select", select_item, "                Select a new database"},
-    {"Merge", merge_item, "                 Merge two databases"},
-    {"Copy", copy_item, "                   Copy a database"},
-    {"Export", export_item, "     Export database contents to a readable file"},
-    {"Quit", quit_item, "        Quit the Application Manager Program"},
+    {"Select", menu_action<select_database>, "                Select a new database"},
+    {"Merge", menu_action<merge_databases>, "                 Merge two databases"},
+    {"Copy", menu_action<copy_database>, "                   Copy a database"},
+    {"Export", menu_action<export_database>, "     Export database contents to a readable file"},
+    {"Quit", menu_action<quit_admin>, "        Quit the Application Manager Program"},
 };
 
 // The one-letter Y/N answer of the continue window at row 2, col.

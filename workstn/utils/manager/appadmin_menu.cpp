@@ -9,37 +9,8 @@ namespace {
 
 constexpr const char* kTitleLine = " Tavix CD-ROM Network  -  Application Manager ";
 
-int16_t file_item(MenuRecord* /*menu*/) {
-  file_menu();
-  return 0;
-}
-
-int16_t add_item(MenuRecord* /*menu*/) {
-  add_application();
-  return 0;
-}
-
-int16_t edit_item(MenuRecord* /*menu*/) {
-  edit_applications();
-  return 0;
-}
-
-int16_t delete_item(MenuRecord* /*menu*/) {
-  delete_applications();
-  return 0;
-}
-
-int16_t list_item(MenuRecord* /*menu*/) {
-  list_applications(0);
-  return 0;
-}
-
-// Back in the menu when the database could not be saved and the
-// administrator chose to stay.
-int16_t quit_item(MenuRecord* /*menu*/) {
-  quit_admin();
-  return 0;
-}
+// LIST from the bar shows the list at column 0.
+void list_from_bar() { list_applications(0); }
 
 struct Item {
   const char* label;
@@ -51,12 +22,12 @@ struct Item {
 // The spacer is inactive, so FILE is where the highlight starts.
 constexpr Item kItems[] = {
     {"  ", nullptr, "", ITEM_INACTIVE},
-    {"FILE", file_item, "              Database Management Tools", ITEM_PLAIN | ITEM_SUBMENU},
-    {"ADD", add_item, "          Add an applicaton to the Database", ITEM_PLAIN},
-    {"EDIT", edit_item, "        Edit an existing Database application", ITEM_PLAIN},
-    {"DELETE", delete_item, "       Delete an application from the Database", ITEM_PLAIN},
-    {"LIST", list_item, "        List the applications in the Database", ITEM_PLAIN},
-    {"QUIT", quit_item, "        Quit the Application Manager Program", ITEM_PLAIN},
+    {"FILE", menu_action<file_menu>, "              Database Management Tools", ITEM_PLAIN | ITEM_SUBMENU},
+    {"ADD", menu_action<add_application>, "          Add an applicaton to the Database", ITEM_PLAIN},
+    {"EDIT", menu_action<edit_applications>, "        Edit an existing Database application", ITEM_PLAIN},
+    {"DELETE", menu_action<delete_applications>, "       Delete an application from the Database", ITEM_PLAIN},
+    {"LIST", menu_action<list_from_bar>, "        List the applications in the Database", ITEM_PLAIN},
+    {"QUIT", menu_action<quit_admin>, "        Quit the Application Manager Program", ITEM_PLAIN},
 };
 
 }  // namespace
