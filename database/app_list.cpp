@@ -102,8 +102,11 @@ class ListIndex {
     } else if (c > 0) {
       before = lasts_[c - 1].record;
     }
-    Link(r, before);
+    // The record before r is anywhere in memory: ask for it first, so that
+    // the index's own work hides the wait for it.
+    if (before != nullptr) __builtin_prefetch(&before->next_app, 1);
     chunk.insert(at, key);
+    Link(r, before);
     if (chunk.size() > kChunkMax) Split(c);
   }
 
