@@ -47,7 +47,8 @@ void build(benchmark::State& state, bool shuffled) {
   std::vector<char> source;
   for (const auto& n : names) source.insert(source.end(), n.c_str(), n.c_str() + n.size() + 1);
   for (auto _ : state) {
-    for (const char* n = source.data(); n < source.data() + source.size(); n += std::strlen(n) + 1) {
+    for (const char* n = source.data(); n < source.data() + source.size();
+         n += std::strlen(n) + 1) {
       auto* a = static_cast<app_record*>(alloc_or_die(1, sizeof(app_record)));
       a->name = dup_text(n);
       insert_app(a);
@@ -65,7 +66,6 @@ void BM_BuildListRandomOrder(benchmark::State& state) { build(state, true); }
 
 BENCHMARK(BM_BuildListFileOrder)->Arg(16384)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildListRandomOrder)->Arg(32767)->Unit(benchmark::kMillisecond);
-
 
 }  // namespace
 

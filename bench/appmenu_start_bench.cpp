@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,7 +95,10 @@ void BM_AppmenuToFirstPickListFrame(benchmark::State& state) {
   state.counters["applications"] = kApplications;
 }
 
-BENCHMARK(BM_AppmenuToFirstPickListFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AppmenuToFirstPickListFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace
 

@@ -103,7 +103,6 @@ void BM_ReadFileBytes(benchmark::State& state) {
 BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,7 +114,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (load > 0 && read > 0) {
     const double ratio = load / read;
-    std::printf("load/plain read: %.2f (target at most 10) %s\n", ratio, ratio <= 10 ? "met" : "MISSED");
+    std::printf("load/plain read: %.2f (target at most 10) %s\n", ratio,
+                ratio <= 10 ? "met" : "MISSED");
     status = ratio <= 10 ? 0 : 1;
   }
   g_ws.reset();

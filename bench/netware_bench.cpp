@@ -22,10 +22,12 @@ std::string Description(const std::string& dir) {
   for (int i = 0; i < 30; ++i) {
     char address[32];
     std::snprintf(address, sizeof address, "00000001:0000000001%02X", i);
-    t += "[[netware.server]]\nname = \"SERVER" + std::to_string(i + 1) + "\"\naddress = \"" + address + "\"\n";
+    t += "[[netware.server]]\nname = \"SERVER" + std::to_string(i + 1) + "\"\naddress = \"" +
+         address + "\"\n";
     if (i == 0) t += "attached = true\n";
     for (int v = 0; v < 32; ++v) {
-      t += "[[netware.server.volume]]\nnumber = " + std::to_string(v) + "\nname = \"VOL" + std::to_string(v) + "\"\n";
+      t += "[[netware.server.volume]]\nnumber = " + std::to_string(v) + "\nname = \"VOL" +
+           std::to_string(v) + "\"\n";
     }
   }
   return t;
@@ -57,7 +59,8 @@ void BM_FindFileServers(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
 
     state.PauseTiming();
-    if (found != 1 || servers != 8 || volumes != 8 * 32) state.SkipWithError("the search did not find 8 servers with 32 volumes");
+    if (found != 1 || servers != 8 || volumes != 8 * 32)
+      state.SkipWithError("the search did not find 8 servers with 32 volumes");
     idle += net.relinquish_count();
     ticks += net.Ticks() - t0;
     winkit::Reset();
@@ -66,7 +69,8 @@ void BM_FindFileServers(benchmark::State& state) {
   }
   state.counters["servers"] = servers;
   state.counters["volumes"] = volumes;
-  state.counters["idle_relinquishes"] = benchmark::Counter(idle, benchmark::Counter::kAvgIterations);
+  state.counters["idle_relinquishes"] =
+      benchmark::Counter(idle, benchmark::Counter::kAvgIterations);
   state.counters["clock_ticks"] = benchmark::Counter(ticks, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FindFileServers)->Unit(benchmark::kMicrosecond);

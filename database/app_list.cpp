@@ -1,10 +1,10 @@
 #include "database/app_list.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <cstddef>
 #include <iterator>
-#include <algorithm>
 #include <vector>
 
 #include "platform/crt.h"
@@ -49,8 +49,8 @@ struct IndexKey {
     for (size_t w = 0; w < kWords; ++w) {
       uint64_t word = 0;
       for (size_t i = w * 8; i < w * 8 + 8; ++i) {
-        const uint8_t b = i < length ? static_cast<uint8_t>(static_cast<uint8_t>(fold(r->name[i])) ^ 0x80)
-                                     : 0xFF;
+        const uint8_t b =
+            i < length ? static_cast<uint8_t>(static_cast<uint8_t>(fold(r->name[i])) ^ 0x80) : 0xFF;
         word = (word << 8) | b;
       }
       prefix[w] = word;
@@ -122,8 +122,8 @@ class ListIndex {
       for (; it != chunk.end() && !sorts_before(key, *it); ++it) {
         if (it->record != r) continue;
         app_record* before = it != chunk.begin() ? std::prev(it)->record
-                             : c > 0            ? lasts_[c - 1].record
-                                                : nullptr;
+                             : c > 0             ? lasts_[c - 1].record
+                                                 : nullptr;
         (before != nullptr ? before->next_app : app_list) = r->next_app;
         r->next_app = nullptr;
         chunk.erase(it);

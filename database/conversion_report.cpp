@@ -55,8 +55,9 @@ void show_conversion_report(const ConversionReport& report) {
   if (help == -1) TerminalError("Unable to open commandWin3.  Aborting");
   const bool scrolling = report.applications_repaired > 5;
   WinPutsAtAttr(help, 0, 2,
-                scrolling ? "   Up,Down arrow  Page Up,Down  Home  End    (Any Other Key to continue)"
-                          : "                         (Hit any Key to continue)",
+                scrolling
+                    ? "   Up,Down arrow  Page Up,Down  Home  End    (Any Other Key to continue)"
+                    : "                         (Hit any Key to continue)",
                 ClrBack * ClrBlue + ClrBrown + ClrBright);
 
   char title[64];

@@ -60,7 +60,8 @@ app_record* new_fixed_app(const uint8_t* record, int count) {
   a->map_type = 0;
   a->script_kind = 0;
   a->entry_count = static_cast<int16_t>(count);
-  a->volumes = static_cast<vol_entry*>(alloc_or_die(static_cast<uint16_t>(count), sizeof(vol_entry)));
+  a->volumes =
+      static_cast<vol_entry*>(alloc_or_die(static_cast<uint16_t>(count), sizeof(vol_entry)));
   return a;
 }
 

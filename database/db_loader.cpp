@@ -32,7 +32,8 @@ namespace database_detail {
 
 [[noreturn]] void not_a_database() {
   crt::system("cls");
-  crt::printf("\nFatal error - the file you have specified is not of database format- aborting.\n\n");
+  crt::printf(
+      "\nFatal error - the file you have specified is not of database format- aborting.\n\n");
   crt::exit(4);
 }
 
@@ -254,8 +255,8 @@ void read_tagged_records(DbInput& in) {
       case REC_PAIR_VOLUME:
       case REC_PAIR_SERVER: {
         char* text = f.Text(f.left());
-        const bool placed = current != nullptr && current->pairs != nullptr &&
-                            position < current->entry_count;
+        const bool placed =
+            current != nullptr && current->pairs != nullptr && position < current->entry_count;
         if (!placed) {
           std::free(text);
         } else if (type == REC_PAIR_VOLUME) {

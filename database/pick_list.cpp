@@ -53,8 +53,8 @@ void fill_application_rows() {
 
 int16_t pick_application(int16_t w, int16_t resume, int16_t browse) {
   if (multi_select_mode != 0) {
-    pick_marks = static_cast<int16_t*>(
-        alloc_or_die(static_cast<uint16_t>(app_count + 1), sizeof(int16_t)));
+    pick_marks =
+        static_cast<int16_t*>(alloc_or_die(static_cast<uint16_t>(app_count + 1), sizeof(int16_t)));
   }
   if (browse == 1) {
     pick_row = 0;
@@ -116,7 +116,8 @@ int16_t pick_application(int16_t w, int16_t resume, int16_t browse) {
         break;
       case KEY_PGDN:
         mark(w, pick_row, false);
-        pick_row = static_cast<int16_t>(pick_row + kPage > last_row() ? last_row() : pick_row + kPage);
+        pick_row =
+            static_cast<int16_t>(pick_row + kPage > last_row() ? last_row() : pick_row + kPage);
         WinScroll(w, WIN_SCROLL_DOWN, kPage);
         pick_top = static_cast<int16_t>(pick_top + kPage);
         if (pick_top > last_row()) pick_top = page_top(app_count - kPage);

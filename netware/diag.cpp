@@ -23,7 +23,9 @@ constexpr uint8_t kKnownServersRequest = 4;
 constexpr uint16_t kListenStride = 48 + SPX_HEADER_SIZE + kListenDataSize;
 constexpr uint16_t ListenEcb(int i) { return static_cast<uint16_t>(i * kListenStride); }
 constexpr uint16_t ListenHeader(int i) { return static_cast<uint16_t>(ListenEcb(i) + 48); }
-constexpr uint16_t ListenData(int i) { return static_cast<uint16_t>(ListenHeader(i) + SPX_HEADER_SIZE); }
+constexpr uint16_t ListenData(int i) {
+  return static_cast<uint16_t>(ListenHeader(i) + SPX_HEADER_SIZE);
+}
 constexpr uint16_t kConfigListenEcb = kListens * kListenStride;
 constexpr uint16_t kConfigListenHeader = kConfigListenEcb + 48;
 constexpr uint16_t kConfigListenData = kConfigListenHeader + IPX_HEADER_SIZE;
@@ -75,13 +77,15 @@ int16_t DiagConfigRequest(uint8_t* address, uint8_t* components) {
   }
 
   const pc::RealPtr listen = Block(kConfigListenEcb);
-  IpxEcbSetup(listen, socket, {{Block(kConfigListenHeader), IPX_HEADER_SIZE},
-                               {Block(kConfigListenData), kConfigReplySize}});
+  IpxEcbSetup(listen, socket,
+              {{Block(kConfigListenHeader), IPX_HEADER_SIZE},
+               {Block(kConfigListenData), kConfigReplySize}});
   m.WriteBlock(Physical(kConfigListenEcb) + ECB_IMMEDIATE_ADDRESS, immediate, 6);
   IpxPacketListen(listen);
 
   const pc::RealPtr send = Block(kConfigSendEcb);
-  IpxEcbSetup(send, socket, {{Block(kConfigSendHeader), IPX_HEADER_SIZE}, {Block(kConfigSendData), 1}});
+  IpxEcbSetup(send, socket,
+              {{Block(kConfigSendHeader), IPX_HEADER_SIZE}, {Block(kConfigSendData), 1}});
   m.WriteBlock(Physical(kConfigSendEcb) + ECB_IMMEDIATE_ADDRESS, immediate, 6);
   const uint32_t h = Physical(kConfigSendHeader);
   m.Fill(h, 0, IPX_HEADER_SIZE);
@@ -121,8 +125,9 @@ int16_t DiagBegin(uint8_t* address, uint8_t* components, uint16_t* connection) {
   }
   for (int i = 0; i < kListens; ++i) {
     m.Fill(Physical(ListenHeader(i)), 0, SPX_HEADER_SIZE);
-    IpxEcbSetup(Block(ListenEcb(i)), socket,
-                {{Block(ListenHeader(i)), SPX_HEADER_SIZE}, {Block(ListenData(i)), kListenDataSize}});
+    IpxEcbSetup(
+        Block(ListenEcb(i)), socket,
+        {{Block(ListenHeader(i)), SPX_HEADER_SIZE}, {Block(ListenData(i)), kListenDataSize}});
     SpxSequencedListen(Block(ListenEcb(i)));
   }
   const pc::RealPtr connect = Block(kConnectEcb);

@@ -16,7 +16,7 @@
 inline constexpr int16_t DIAG_NO_CONFIGURATION = 0xFE;  // DiagBegin
 inline constexpr int16_t DIAG_CONNECT_FAILED = 0xFD;
 inline constexpr int16_t DIAG_CONNECT_REFUSED = 0xFC;
-inline constexpr int16_t DIAG_NO_STATUS = 0xFA;         // DiagSend, DiagEnd
+inline constexpr int16_t DIAG_NO_STATUS = 0xFA;  // DiagSend, DiagEnd
 inline constexpr int16_t DIAG_SEND_FAILED = 0xF9;
 inline constexpr int16_t DIAG_RECEIVE_FAILED = 0xF8;
 inline constexpr int16_t DIAG_DISCONNECT_FAILED = 0xFB;

@@ -26,7 +26,8 @@ int16_t FreeDrive(uint8_t drive) {
   if (drive > kLastDrive) return NW_MAP_NOT_NETWORK_DRIVE;
   uint16_t connection = 0;
   uint8_t handle = 0;
-  if ((NwDriveInfo(drive, &connection, &handle) & kNetworkFlags) == 0) return NW_MAP_NOT_NETWORK_DRIVE;
+  if ((NwDriveInfo(drive, &connection, &handle) & kNetworkFlags) == 0)
+    return NW_MAP_NOT_NETWORK_DRIVE;
   const int16_t preferred = NwPreferredGet();
   NwPreferredSet(connection);
   const int16_t code = NwDirHandleFree(handle);
@@ -41,17 +42,20 @@ int16_t MapWithPath(uint16_t connection, uint8_t base_drive, const char* path, u
   const char last_local = static_cast<char>('A' + NwLocalDrives() - 1);
   if (*letter == 0 && type != NW_MAP_DELETE) {
     for (char l = 'Z'; l > last_local && *letter == 0; --l) {
-      if (NwDriveInfo(static_cast<uint8_t>(l - 'A'), nullptr, nullptr) == NW_DRIVE_FREE) *letter = l;
+      if (NwDriveInfo(static_cast<uint8_t>(l - 'A'), nullptr, nullptr) == NW_DRIVE_FREE)
+        *letter = l;
     }
     if (*letter == 0) return NW_MAP_NO_FREE_DRIVE;
   }
   char target[NW_DRIVE_PATH_SIZE];
-  if (const int16_t code = NwMapTarget(connection, base_drive, path, target); code != 0) return code;
+  if (const int16_t code = NwMapTarget(connection, base_drive, path, target); code != 0)
+    return code;
   const auto drive = static_cast<uint8_t>(*letter - 'A');
   // A drive that is mapped again stops being the search drive it was.
   if (type != NW_MAP_DELETE) {
     const uint16_t element = PathFindDrive(search, *letter);
-    if (element != 0 && NwDriveInfo(drive, nullptr, nullptr) != NW_DRIVE_LOCAL) PathRemove(element, search);
+    if (element != 0 && NwDriveInfo(drive, nullptr, nullptr) != NW_DRIVE_LOCAL)
+      PathRemove(element, search);
   }
   if (order == 0) return NwMapRegular(drive, type, target);
   const auto count = static_cast<uint16_t>(PathCount(search) + 1);
@@ -67,7 +71,8 @@ int16_t MapWithPath(uint16_t connection, uint8_t base_drive, const char* path, u
 
 int16_t NwDriveMap(uint16_t connection, uint8_t base_drive, const char* path, uint8_t map_type,
                    uint16_t order, char* letter) {
-  const uint8_t type = map_type == NW_MAP_INSERT || map_type == NW_MAP_DELETE ? map_type : NW_MAP_REPLACE;
+  const uint8_t type =
+      map_type == NW_MAP_INSERT || map_type == NW_MAP_DELETE ? map_type : NW_MAP_REPLACE;
   char* search = nullptr;
   size_t search_size = 0;
   if (const int16_t code = PathLoad(&search, &search_size); code != 0) {
@@ -77,7 +82,8 @@ int16_t NwDriveMap(uint16_t connection, uint8_t base_drive, const char* path, ui
   if (NwSlotInUse(connection) == 0) connection = static_cast<uint16_t>(NwDefaultGet());
   const int16_t preferred = NwPreferredGet();
   NwPreferredSet(connection);
-  const int16_t code = MapWithPath(connection, base_drive, path, type, order, letter, search, search_size);
+  const int16_t code =
+      MapWithPath(connection, base_drive, path, type, order, letter, search, search_size);
   // PATH is written back on every success, for plain drives as well; a
   // PATH that no longer fits the block is left as it was.
   if (code == 0) MasterEnvSet("PATH", search);
@@ -98,11 +104,13 @@ int16_t NwMapSearch(char* letter, uint16_t order, uint8_t map_type, const char* 
     const char of_order = PathDriveOf(path, order);
     if (of_order == 0) return NW_MAP_NOT_NETWORK_DRIVE;
     *letter = of_order;
-    if (const int16_t code = FreeDrive(static_cast<uint8_t>(of_order - 'A')); code != 0) return code;
+    if (const int16_t code = FreeDrive(static_cast<uint8_t>(of_order - 'A')); code != 0)
+      return code;
     PathRemove(order, path);
     return 0;
   }
-  if (const int16_t code = NwDriveMapPath(static_cast<uint8_t>(*letter - 'A'), kNoDrive, target, 1); code != 0) {
+  if (const int16_t code = NwDriveMapPath(static_cast<uint8_t>(*letter - 'A'), kNoDrive, target, 1);
+      code != 0) {
     return code;
   }
   // PathLoad leaves 256 bytes of room, far more than one element needs.
@@ -110,7 +118,8 @@ int16_t NwMapSearch(char* letter, uint16_t order, uint8_t map_type, const char* 
 }
 
 int16_t NwDriveMapPath(uint8_t drive, uint8_t base_drive, const char* path, uint8_t permanent) {
-  if (drive > kLastDrive || (base_drive > kLastDrive && base_drive != kNoDrive)) return NW_MAP_BAD_DRIVE;
+  if (drive > kLastDrive || (base_drive > kLastDrive && base_drive != kNoDrive))
+    return NW_MAP_BAD_DRIVE;
   // The shell takes at most 255 characters; a longer path is refused
   // rather than cut to another directory.
   if (std::strlen(path) >= NW_DRIVE_PATH_SIZE) return NW_MAP_INVALID_PATH;
@@ -136,7 +145,8 @@ int16_t NwDriveMapPath(uint8_t drive, uint8_t base_drive, const char* path, uint
                         (base_drive == kNoDrive && old_flags == NW_DRIVE_LOCAL))) {
     if (base_drive != kNoDrive && base_drive != drive) return NW_MAP_LOCAL_ON_LOCAL;
     std::string dos_path = rest;
-    if (dos_path.size() < 2 || dos_path[1] != ':') dos_path.insert(0, std::string(1, static_cast<char>('A' + drive)) + ":");
+    if (dos_path.size() < 2 || dos_path[1] != ':')
+      dos_path.insert(0, std::string(1, static_cast<char>('A' + drive)) + ":");
     return DosChdir(dos_path.c_str()) == 0 ? 0 : NW_MAP_NO_DIRECTORY;
   }
 
@@ -148,8 +158,9 @@ int16_t NwDriveMapPath(uint8_t drive, uint8_t base_drive, const char* path, uint
   const int16_t preferred = NwPreferredGet();
   if (connection != 0) NwPreferredSet(connection);
   const char letter = static_cast<char>('A' + drive);
-  const int16_t code = permanent != 0 ? NwDirHandlePerm(base_handle, rest, letter, nullptr, nullptr)
-                                      : NwDirHandleTemp(base_handle, rest, letter, nullptr, nullptr);
+  const int16_t code = permanent != 0
+                           ? NwDirHandlePerm(base_handle, rest, letter, nullptr, nullptr)
+                           : NwDirHandleTemp(base_handle, rest, letter, nullptr, nullptr);
   if (code != 0) {
     NwPreferredSet(static_cast<uint16_t>(preferred));
     return code;
@@ -158,7 +169,8 @@ int16_t NwDriveMapPath(uint8_t drive, uint8_t base_drive, const char* path, uint
   // the same connection; the others are the program's to free.
   uint16_t now = 0;
   NwDriveInfo(drive, &now, nullptr);
-  if (old_flags == NW_DRIVE_TEMPORARY || (old_flags == NW_DRIVE_PERMANENT && old_connection != now)) {
+  if (old_flags == NW_DRIVE_TEMPORARY ||
+      (old_flags == NW_DRIVE_PERMANENT && old_connection != now)) {
     NwPreferredSet(old_connection);
     NwDirHandleFree(old_handle);
   }

@@ -42,7 +42,9 @@ void IpxEcbSetup(pc::RealPtr ecb, uint16_t socket, std::initializer_list<IpxFrag
   }
 }
 
-uint8_t IpxEcbInUse(pc::RealPtr ecb) { return pc::Mem().Read8(pc::RealToPhysical(ecb) + ECB_IN_USE); }
+uint8_t IpxEcbInUse(pc::RealPtr ecb) {
+  return pc::Mem().Read8(pc::RealToPhysical(ecb) + ECB_IN_USE);
+}
 
 uint8_t IpxEcbCompletion(pc::RealPtr ecb) {
   return pc::Mem().Read8(pc::RealToPhysical(ecb) + ECB_COMPLETION);

@@ -185,7 +185,8 @@ int16_t NwFullPath(const char* path, char* out) {
   out[0] = '\0';
   Parsed parsed;
   if (const int16_t code = Parse(path, parsed); code != 0) return code;
-  return Put(parsed.volume + ":" + parsed.directory, out, NW_DRIVE_PATH_SIZE) ? 0 : NW_MAP_INVALID_PATH;
+  return Put(parsed.volume + ":" + parsed.directory, out, NW_DRIVE_PATH_SIZE) ? 0
+                                                                              : NW_MAP_INVALID_PATH;
 }
 
 int16_t NwMapTarget(uint16_t connection, uint8_t base_drive, const char* path, char* out) {

@@ -77,7 +77,8 @@ int16_t MasterEnvLocate() {
   const uint16_t segment = NwMasterEnvSegment();
   if (segment == 0) return NW_ENV_NO_COPY;
   const pc::Memory& m = pc::Mem();
-  size_t paragraphs = m.Read16(pc::PhysicalMake(static_cast<uint16_t>(segment - 1), kMcbSizeOffset));
+  size_t paragraphs =
+      m.Read16(pc::PhysicalMake(static_cast<uint16_t>(segment - 1), kMcbSizeOffset));
   // DOS 2 counts one paragraph more than the variables may use.
   if ((DosVersion() >> 8) == 2 && paragraphs > 0) --paragraphs;
   const size_t size = paragraphs * 16;

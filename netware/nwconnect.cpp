@@ -38,7 +38,8 @@ void NwServerName(uint16_t connection, char* name) {
   if (connection == 0) connection = static_cast<uint16_t>(NwDefaultGet());
   name[0] = '\0';
   pc::RealPtr table = 0;
-  if (connection < 1 || connection > NW_CONNECTIONS || NwShellTable(NW_SERVER_NAME_TABLE, &table) != 0) {
+  if (connection < 1 || connection > NW_CONNECTIONS ||
+      NwShellTable(NW_SERVER_NAME_TABLE, &table) != 0) {
     return;
   }
   pc::Mem().ReadBlock(EntryAt(table, connection, NW_SERVER_NAME_SIZE), name, NW_SERVER_NAME_SIZE);
@@ -64,7 +65,8 @@ uint8_t NwDriveInfo(uint8_t drive, uint16_t* connection, uint8_t* handle) {
 
 int16_t NwSlotInUse(uint16_t connection) {
   pc::RealPtr table = 0;
-  if (connection < 1 || connection > NW_CONNECTIONS || NwShellTable(NW_CONNECTION_TABLE, &table) != 0) {
+  if (connection < 1 || connection > NW_CONNECTIONS ||
+      NwShellTable(NW_CONNECTION_TABLE, &table) != 0) {
     return 0;
   }
   return pc::Mem().Read8(EntryAt(table, connection, NW_CONNECTION_ENTRY_SIZE)) != 0 ? 1 : 0;
@@ -72,7 +74,8 @@ int16_t NwSlotInUse(uint16_t connection) {
 
 int16_t NwFindConnection(const char* server, uint16_t* connection) {
   uint8_t address[128];
-  int16_t code = NwPropertyRead(NW_OBJECT_FILE_SERVER, server, 1, NW_NET_ADDRESS, address, nullptr, nullptr);
+  int16_t code =
+      NwPropertyRead(NW_OBJECT_FILE_SERVER, server, 1, NW_NET_ADDRESS, address, nullptr, nullptr);
   if (code != 0) return code;
   pc::RealPtr table = 0;
   code = NwShellTable(NW_CONNECTION_TABLE, &table);
@@ -92,7 +95,8 @@ int16_t NwFindConnection(const char* server, uint16_t* connection) {
 // The shell needs both table entries filled before it is asked to attach.
 int16_t NwAttachByName(const char* server, uint16_t* connection) {
   uint8_t address[128];
-  int16_t code = NwPropertyRead(NW_OBJECT_FILE_SERVER, server, 1, NW_NET_ADDRESS, address, nullptr, nullptr);
+  int16_t code =
+      NwPropertyRead(NW_OBJECT_FILE_SERVER, server, 1, NW_NET_ADDRESS, address, nullptr, nullptr);
   if (code != 0) return code;
   pc::RealPtr table = 0;
   code = NwShellTable(NW_CONNECTION_TABLE, &table);

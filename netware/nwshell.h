@@ -30,7 +30,7 @@ inline constexpr uint16_t NW_OBJECT_FILE_SERVER = 4;
 inline constexpr const char* NW_NET_ADDRESS = "NET_ADDRESS";
 
 // Completion codes the client layer gives or looks for.
-inline constexpr int16_t NW_NOT_ATTACHED = 0xF8;   // also: already attached
+inline constexpr int16_t NW_NOT_ATTACHED = 0xF8;  // also: already attached
 inline constexpr int16_t NW_ALREADY_ATTACHED = 0xF8;
 inline constexpr int16_t NW_NO_FREE_CONNECTION = 0xFA;
 

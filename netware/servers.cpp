@@ -71,7 +71,8 @@ int16_t DefaultServerAddress(uint8_t* address) {
   char name[48];
   NwServerName(static_cast<uint16_t>(connection), name);
   uint8_t value[128];
-  if (NwPropertyRead(NW_OBJECT_FILE_SERVER, name, 1, NW_NET_ADDRESS, value, nullptr, nullptr) != 0) {
+  if (NwPropertyRead(NW_OBJECT_FILE_SERVER, name, 1, NW_NET_ADDRESS, value, nullptr, nullptr) !=
+      0) {
     return 0;
   }
   std::memcpy(address, value, 12);

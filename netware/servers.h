@@ -11,8 +11,8 @@ inline constexpr int NW_MAX_VOLUMES = 32;
 
 // One file server that has at least one volume.
 struct NwFileServerEntry {
-  char server_name[48];  // NUL-terminated, as the default server reports it
-  uint16_t volume_count;  // 0 to 32
+  char server_name[48];                   // NUL-terminated, as the default server reports it
+  uint16_t volume_count;                  // 0 to 32
   char volume_names[NW_MAX_VOLUMES][16];  // in volume-number order, NUL-terminated
 };
 static_assert(offsetof(NwFileServerEntry, volume_count) == 48);

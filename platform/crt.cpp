@@ -228,10 +228,14 @@ File* fopen(const char* path, const char* mode) {
   bool binary = false;
   bool exclusive = false;
   for (const char* m = mode + 1; *m != '\0'; ++m) {
-    if (*m == '+') plus = true;
-    else if (*m == 'b') binary = true;
-    else if (*m == 'x') exclusive = true;
-    else if (*m != 't') return nullptr;
+    if (*m == '+')
+      plus = true;
+    else if (*m == 'b')
+      binary = true;
+    else if (*m == 'x')
+      exclusive = true;
+    else if (*m != 't')
+      return nullptr;
   }
   if (exclusive && kind != 'w') return nullptr;
 

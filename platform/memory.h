@@ -26,9 +26,7 @@ constexpr uint32_t kMemorySize = 0x100000;
 constexpr uint32_t PhysicalMake(uint16_t seg, uint16_t off) {
   return ((static_cast<uint32_t>(seg) << 4) + off) & (kMemorySize - 1);
 }
-constexpr uint32_t RealToPhysical(RealPtr p) {
-  return PhysicalMake(RealSegment(p), RealOffset(p));
-}
+constexpr uint32_t RealToPhysical(RealPtr p) { return PhysicalMake(RealSegment(p), RealOffset(p)); }
 
 class Memory {
  public:

@@ -192,8 +192,8 @@ int main(int argc, char** argv) {
     PutText(0, 0, "SCREEN CHECK " + how, 0x1F);
     Bios(0x0200, 0, 0, pc::Regs::Join(25, 81));  // parked: the terminal's cursor is hidden
     console->Flush();
-    WriteFileAtomically(argv[3], OwnProcessId() + "\nscreen " +
-                                     (console->StdoutToScreen() ? "1" : "0") + "\n");
+    WriteFileAtomically(
+        argv[3], OwnProcessId() + "\nscreen " + (console->StdoutToScreen() ? "1" : "0") + "\n");
     if (how == "normal") pc::EndProgram(0);
     if (how == "bell") {
       pc::TeletypeOut(0x07);

@@ -126,7 +126,8 @@ int Show(const Context& c) {
   for (const std::string& v : vars) std::printf("  %s\n", pc::BytesToUtf8(v).c_str());
   pc::State state;
   if (!pc::ReadState(c.state_path, state)) {
-    for (const std::string& line : pc::tavix::DescribeUnits(c.description, state.root["tavix"].as_table())) {
+    for (const std::string& line :
+         pc::tavix::DescribeUnits(c.description, state.root["tavix"].as_table())) {
       std::printf("%s\n", line.c_str());
     }
     for (const std::string& line : pc::netware::DescribeNetware(c.description, state)) {
@@ -139,7 +140,8 @@ int Show(const Context& c) {
 int Reset(const Context& c) {
   pc::StateLock lock;
   std::string error;
-  if (!lock.Acquire(c.state_path, error) || !pc::RemoveState(c.state_path, error)) return Fail(error);
+  if (!lock.Acquire(c.state_path, error) || !pc::RemoveState(c.state_path, error))
+    return Fail(error);
   std::printf("workstation: the state %s is reset\n", c.state_path.c_str());
   return 0;
 }
@@ -151,7 +153,8 @@ int Detach(const Context& c) {
   if (!lock.Acquire(c.state_path, error)) return Fail(error);
   if (auto p = pc::ReadState(c.state_path, state)) return Fail(p->ToString());
   if (state.present &&
-      !pc::WriteState(c.state_path, state.environment ? *state.environment : c.description.environment,
+      !pc::WriteState(c.state_path,
+                      state.environment ? *state.environment : c.description.environment,
                       pc::netware::WithoutNetware(state), error)) {
     return Fail(error);
   }
@@ -181,7 +184,8 @@ int Env(const Context& c, const std::vector<std::string>& args) {
                    (prefix + shell_name).c_str());
       return;
     }
-    std::printf("%s=%s\n", (prefix + shell_name).c_str(), ShellQuote(pc::BytesToUtf8(value)).c_str());
+    std::printf("%s=%s\n", (prefix + shell_name).c_str(),
+                ShellQuote(pc::BytesToUtf8(value)).c_str());
   };
   if (wanted.empty()) {
     for (const std::string& v : vars) {
@@ -253,7 +257,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = args[i];
-  const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+  const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                      args.end());
 
   Context c;
   pc::RegisterDeviceSections();
@@ -267,6 +272,7 @@ int main(int argc, char** argv) {
   if (command == "detach" && rest.empty()) return Detach(c);
   if (command == "env") return Env(c, rest);
   if (command == "hostpath" && rest.size() == 1) return HostPath(c, rest[0]);
-  if (command == "batch" && rest.size() == 1) return workstation_tool::RunBatch(c.description_path, rest[0]);
+  if (command == "batch" && rest.size() == 1)
+    return workstation_tool::RunBatch(c.description_path, rest[0]);
   return Fail("unknown command or arguments: " + command + " (see workstation --help)");
 }

@@ -40,8 +40,8 @@ struct FormRecord {
   FieldRecord* start;  // field to begin with, null = the first
   char name[32];
   uint16_t check;
-  int16_t run_count;   // one more at every end of FormRead
-  int16_t ending_key;  // the key that ended the last field or form
+  int16_t run_count;      // one more at every end of FormRead
+  int16_t ending_key;     // the key that ended the last field or form
   FormRecord* next_form;  // every form the kit made, newest first
 };
 

@@ -46,10 +46,10 @@ struct WinRecord {
   // list has more rows than a 16-bit count holds.
   int32_t virt_rows;
   int16_t cursor_col;
-  int32_t cursor_row;  // write position in the contents
-  int32_t view_row;    // first contents row shown
-  int16_t view_col;    // first contents column shown
-  winkit::Cell* contents;          // virt_rows x virt_cols cells
+  int32_t cursor_row;      // write position in the contents
+  int32_t view_row;        // first contents row shown
+  int16_t view_col;        // first contents column shown
+  winkit::Cell* contents;  // virt_rows x virt_cols cells
   int16_t left_margin, right_margin;
 };
 

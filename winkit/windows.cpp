@@ -332,10 +332,12 @@ int16_t WinScroll(int win, int direction, int count) {
   switch (direction) {
     case WIN_SCROLL_UP:
       w->view_row = static_cast<int32_t>(std::max(0, w->view_row - count));
-      w->cursor_row = static_cast<int32_t>(std::min(static_cast<int>(w->cursor_row), w->view_row + rows - 1));
+      w->cursor_row =
+          static_cast<int32_t>(std::min(static_cast<int>(w->cursor_row), w->view_row + rows - 1));
       break;
     case WIN_SCROLL_DOWN:
-      w->view_row = static_cast<int32_t>(std::min(w->view_row + count, std::max(0, w->virt_rows - rows)));
+      w->view_row =
+          static_cast<int32_t>(std::min(w->view_row + count, std::max(0, w->virt_rows - rows)));
       w->cursor_row = std::max(w->cursor_row, w->view_row);
       break;
     case WIN_SCROLL_LEFT:

@@ -120,7 +120,8 @@ void Int10(Machine& m, Regs& r) {
       TeletypeOut(m, r.al(), CurrentConsole());
       break;
     case 0x0F:  // video mode, columns, active page
-      r.ax = Regs::Join(static_cast<uint8_t>(Bda16(mem, bda::kColumns)), Bda8(mem, bda::kVideoMode));
+      r.ax =
+          Regs::Join(static_cast<uint8_t>(Bda16(mem, bda::kColumns)), Bda8(mem, bda::kVideoMode));
       r.set_bh(Bda8(mem, bda::kActivePage));
       break;
     default:
@@ -144,8 +145,8 @@ CursorState ReadCursor(const Memory& mem) {
   CursorState c;
   c.row = Regs::Hi(pos);
   c.col = Regs::Lo(pos);
-  c.shown = (Bda8(mem, bda::kCursorStart) & 0x20) == 0 && c.row < kScreenRows &&
-            c.col < kScreenColumns;
+  c.shown =
+      (Bda8(mem, bda::kCursorStart) & 0x20) == 0 && c.row < kScreenRows && c.col < kScreenColumns;
   return c;
 }
 

@@ -12,8 +12,8 @@ namespace {
 // attribute of the cell at the cursor, as the BIOS does.
 void ScrollScreen(Memory& mem, int cursor_col) {
   const uint32_t video = PhysicalMake(VideoSegment(mem), 0);
-  const uint8_t attr =
-      mem.Read8(video + static_cast<uint32_t>(((kScreenRows - 1) * kScreenColumns + cursor_col) * 2 + 1));
+  const uint8_t attr = mem.Read8(
+      video + static_cast<uint32_t>(((kScreenRows - 1) * kScreenColumns + cursor_col) * 2 + 1));
   uint8_t* p = mem.Raw(video);
   constexpr size_t kRowBytes = kScreenColumns * 2;
   for (size_t r = 0; r + 1 < kScreenRows; ++r) {

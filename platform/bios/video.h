@@ -32,19 +32,19 @@ inline constexpr uint16_t kBdaSegment = 0x0040;
 
 // Offsets in the BIOS data area (segment 0040h).
 namespace bda {
-inline constexpr uint16_t kEquipment = 0x10;    // word, as int 11h returns it
-inline constexpr uint16_t kVideoMode = 0x49;    // byte
-inline constexpr uint16_t kColumns = 0x4A;      // word
-inline constexpr uint16_t kPageSize = 0x4C;     // word, bytes per page
-inline constexpr uint16_t kPageStart = 0x4E;    // word, offset of the active page
-inline constexpr uint16_t kCursorPos = 0x50;    // 8 words: column (low), row (high)
-inline constexpr uint16_t kCursorEnd = 0x60;    // byte, last scan line of the cursor
-inline constexpr uint16_t kCursorStart = 0x61;  // byte, first scan line; bit 5 hides it
-inline constexpr uint16_t kActivePage = 0x62;   // byte
-inline constexpr uint16_t kCrtcPort = 0x63;     // word, 3D4h or 3B4h
-inline constexpr uint16_t kRowsMinusOne = 0x84; // byte
-inline constexpr uint16_t kCharHeight = 0x85;   // word, scan lines per character
-inline constexpr uint16_t kEgaInfo = 0x87;      // byte
+inline constexpr uint16_t kEquipment = 0x10;     // word, as int 11h returns it
+inline constexpr uint16_t kVideoMode = 0x49;     // byte
+inline constexpr uint16_t kColumns = 0x4A;       // word
+inline constexpr uint16_t kPageSize = 0x4C;      // word, bytes per page
+inline constexpr uint16_t kPageStart = 0x4E;     // word, offset of the active page
+inline constexpr uint16_t kCursorPos = 0x50;     // 8 words: column (low), row (high)
+inline constexpr uint16_t kCursorEnd = 0x60;     // byte, last scan line of the cursor
+inline constexpr uint16_t kCursorStart = 0x61;   // byte, first scan line; bit 5 hides it
+inline constexpr uint16_t kActivePage = 0x62;    // byte
+inline constexpr uint16_t kCrtcPort = 0x63;      // word, 3D4h or 3B4h
+inline constexpr uint16_t kRowsMinusOne = 0x84;  // byte
+inline constexpr uint16_t kCharHeight = 0x85;    // word, scan lines per character
+inline constexpr uint16_t kEgaInfo = 0x87;       // byte
 }  // namespace bda
 
 inline constexpr int kScreenColumns = 80;

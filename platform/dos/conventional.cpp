@@ -92,8 +92,8 @@ std::vector<std::string> ReadEnvironment(const Memory& memory, uint16_t segment,
 }
 
 size_t BlockBytes(const Memory& memory, uint16_t segment) {
-  return static_cast<size_t>(memory.Read16(PhysicalMake(static_cast<uint16_t>(segment - 1),
-                                                        McbLayout::Size::kOffset))) *
+  return static_cast<size_t>(memory.Read16(
+             PhysicalMake(static_cast<uint16_t>(segment - 1), McbLayout::Size::kOffset))) *
          16;
 }
 
@@ -121,17 +121,16 @@ bool BuildLayout(Memory& m, const LayoutConfig& config, Layout& out, std::string
   }
   if (env_bytes > config.environment_size) {
     error = "the environment variables take " + std::to_string(env_bytes) +
-            " bytes, more than the environment size of " +
-            std::to_string(config.environment_size);
+            " bytes, more than the environment size of " + std::to_string(config.environment_size);
     return false;
   }
 
   MakeBlock(m, kFirstMcb, McbLayout::kMiddle, McbLayout::kOwnerDos, kStaticParagraphs, "SD");
   m.Fill(PhysicalMake(kStaticSegment, 0), 0, kStaticParagraphs * 16u);
-  MakeBlock(m, kTransferSegment - 1, McbLayout::kMiddle, McbLayout::kOwnerDos,
-            kTransferParagraphs, "SD");
-  MakeBlock(m, kRuntimeSegment - 1, McbLayout::kMiddle, McbLayout::kOwnerDos,
-            kTransferParagraphs, "SD");
+  MakeBlock(m, kTransferSegment - 1, McbLayout::kMiddle, McbLayout::kOwnerDos, kTransferParagraphs,
+            "SD");
+  MakeBlock(m, kRuntimeSegment - 1, McbLayout::kMiddle, McbLayout::kOwnerDos, kTransferParagraphs,
+            "SD");
 
   Layout l;
   l.interpreter_psp = MakeBlock(m, kInterpreterPsp - 1, McbLayout::kMiddle, kInterpreterPsp,

@@ -89,8 +89,8 @@ dos::Error Dos::ChangeDirectory(const dos::DosName& name) {
 }
 
 dos::Error Dos::Canonicalize(std::string_view path, dos::DosName& out) const {
-  return dos::Canonicalize(path, current_drive_,
-                           [this](uint8_t drive) { return CurrentDirectory(drive); }, out);
+  return dos::Canonicalize(
+      path, current_drive_, [this](uint8_t drive) { return CurrentDirectory(drive); }, out);
 }
 
 RealPtr Dos::AddDevice(CharDevice device) {

@@ -27,10 +27,17 @@ const CharDevice* DeviceNamed(const Dos& d, const DosName& name) {
 Error AccessOf(uint8_t mode, Access& access) {
   if (((mode >> 4) & 7) > 4) return kInvalidAccessCode;
   switch (mode & 7) {
-    case 0: access = Access::kRead; return kOk;
-    case 1: access = Access::kWrite; return kOk;
-    case 2: access = Access::kReadWrite; return kOk;
-    default: return kInvalidAccessCode;
+    case 0:
+      access = Access::kRead;
+      return kOk;
+    case 1:
+      access = Access::kWrite;
+      return kOk;
+    case 2:
+      access = Access::kReadWrite;
+      return kOk;
+    default:
+      return kInvalidAccessCode;
   }
 }
 
@@ -53,7 +60,8 @@ uint16_t Create(Dos& d, Regs& r, bool exclusive) {
   Drive* drive = nullptr;
   const std::string path = NameAt(d.memory(), r.ds, r.dx);
   if (Error e = d.Canonicalize(path, name); e != kOk) return e;
-  if (const CharDevice* dev = DeviceNamed(d, name)) return OpenDevice(d, dev, Access::kReadWrite, r);
+  if (const CharDevice* dev = DeviceNamed(d, name))
+    return OpenDevice(d, dev, Access::kReadWrite, r);
   if (Error e = Resolve(d, path, name, drive); e != kOk) return e;
   std::unique_ptr<OpenFile> file;
   if (Error e = drive->Create(name, r.cx, exclusive, file); e != kOk) return e;

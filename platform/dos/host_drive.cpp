@@ -1,7 +1,7 @@
 // A drive whose files are those of a host directory.
 #include <dirent.h>
-#include <ftw.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,9 +122,9 @@ std::string RealPath(const std::string& path, bool& ok) {
 // What a name refers to on the host.
 struct Found {
   enum Kind { kAbsent, kInside, kOutside } kind = kAbsent;
-  std::string entry;  // parent directory / the entry's own name (links not followed)
-  std::string real;   // the entry with every link followed (kInside only)
-  std::string create; // where a new file of this name goes
+  std::string entry;   // parent directory / the entry's own name (links not followed)
+  std::string real;    // the entry with every link followed (kInside only)
+  std::string create;  // where a new file of this name goes
   bool directory = false;
 };
 
@@ -145,7 +145,9 @@ class HostDrive : public Drive {
     // The read-only attribute is DOS's own rule, kept also for a host user
     // (root) whom the host would let write.
     if (access != Access::kRead && ReadOnly(f.real)) return kAccessDenied;
-    const int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
+    const int flags = access == Access::kRead    ? O_RDONLY
+                      : access == Access::kWrite ? O_WRONLY
+                                                 : O_RDWR;
     const int fd = ::open(f.real.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
     out = std::make_unique<HostFile>(fd, name.drive, space_.capacity != 0 ? &space_ : nullptr);
@@ -196,10 +198,9 @@ class HostDrive : public Drive {
       return ::rename(a.entry.c_str(), b.entry.c_str()) == 0 ? kOk : kAccessDenied;
     }
     // A new name, or the same file under another spelling.
-    const int r = b.kind == Found::kInside
-                      ? ::rename(a.entry.c_str(), b.create.c_str())
-                      : ::renameat2(AT_FDCWD, a.entry.c_str(), AT_FDCWD, b.create.c_str(),
-                                    RENAME_NOREPLACE);
+    const int r = b.kind == Found::kInside ? ::rename(a.entry.c_str(), b.create.c_str())
+                                           : ::renameat2(AT_FDCWD, a.entry.c_str(), AT_FDCWD,
+                                                         b.create.c_str(), RENAME_NOREPLACE);
     return r == 0 ? kOk : kAccessDenied;
   }
 
@@ -252,8 +253,9 @@ class HostDrive : public Drive {
   }
 
   bool Inside(const std::string& real) const {
-    return real == root_ || (real.size() > root_.size() && real.compare(0, root_.size(), root_) == 0 &&
-                             (root_ == "/" || real[root_.size()] == '/'));
+    return real == root_ ||
+           (real.size() > root_.size() && real.compare(0, root_.size(), root_) == 0 &&
+            (root_ == "/" || real[root_.size()] == '/'));
   }
 
   // The entry of dir whose name matches component ignoring case; an exact

@@ -36,11 +36,11 @@ struct PspLayout {
   using Environment = Field<uint16_t, 0x2C>;  // segment of the environment block
   using HandleCount = Field<uint16_t, 0x32>;
   using HandlePointer = Field<uint32_t, 0x34>;  // far address of the job file table
-  using DosCall = Bytes<0x50, 3>;             // CD 21 CB: far-callable DOS entry
+  using DosCall = Bytes<0x50, 3>;               // CD 21 CB: far-callable DOS entry
   using Fcb1 = Bytes<0x5C, 16>;
   using Fcb2 = Bytes<0x6C, 20>;
   using TailLength = Field<uint8_t, 0x80>;
-  using Tail = Bytes<0x81, 127>;              // command tail, ended by CR
+  using Tail = Bytes<0x81, 127>;  // command tail, ended by CR
   static constexpr uint16_t kSize = 0x100;
   static constexpr uint16_t kParagraphs = kSize / 16;
 };

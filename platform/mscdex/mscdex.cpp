@@ -1,8 +1,8 @@
 // MSCDEX: drive letters for the CD-ROM drivers' units, through int 2Fh.
 #include "platform/mscdex/mscdex.h"
 
-#include <any>
 #include <algorithm>
+#include <any>
 #include <map>
 #include <memory>
 #include <set>
@@ -70,14 +70,17 @@ std::optional<SectionProblem> Parse(const toml::table& t, const std::string& /*b
           } else if (k == "drives") {
             if (auto p = Letters(v, "drives", taken, d.drives)) return p;
           } else {
-            return SectionProblem{LineOf(k), "unknown key \"" + std::string(k.str()) + "\" in [mscdex] other"};
+            return SectionProblem{LineOf(k),
+                                  "unknown key \"" + std::string(k.str()) + "\" in [mscdex] other"};
           }
         }
-        if (d.device.empty()) return SectionProblem{LineOf(e), "another CD-ROM driver needs a device"};
+        if (d.device.empty())
+          return SectionProblem{LineOf(e), "another CD-ROM driver needs a device"};
         setup.others.push_back(std::move(d));
       }
     } else {
-      return SectionProblem{LineOf(key), "unknown key \"" + std::string(key.str()) + "\" in [mscdex]"};
+      return SectionProblem{LineOf(key),
+                            "unknown key \"" + std::string(key.str()) + "\" in [mscdex]"};
     }
   }
   kept = present ? std::any(std::move(setup)) : std::any();

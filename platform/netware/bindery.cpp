@@ -39,7 +39,8 @@ uint8_t Network::BinderyRequest(const std::vector<uint8_t>& request, std::vector
       reply[49] = server.minor_version;
       uint16_t in_use = 0;
       for (uint8_t c = 1; c <= kConnections; ++c) {
-        if (connections_[c].attached && connections_[c].server == connections_[connection].server) ++in_use;
+        if (connections_[c].attached && connections_[c].server == connections_[connection].server)
+          ++in_use;
       }
       Put16(reply, 50, 250);
       Put16(reply, 52, static_cast<uint16_t>(in_use + 4));
@@ -67,8 +68,9 @@ uint8_t Network::BinderyRequest(const std::vector<uint8_t>& request, std::vector
       at += 2;
       if (property_length == 0 || property_length > 15) return kInvalidName;
       if (request.size() < at + property_length) return kFailure;
-      const std::string property(request.begin() + static_cast<std::ptrdiff_t>(at),
-                                 request.begin() + static_cast<std::ptrdiff_t>(at + property_length));
+      const std::string property(
+          request.begin() + static_cast<std::ptrdiff_t>(at),
+          request.begin() + static_cast<std::ptrdiff_t>(at + property_length));
       int object = -1;
       if (type == kFileServerType) object = ServerNamed(name);
       if (object < 0) {

@@ -33,7 +33,8 @@ void Network::DiagnosticPacket(size_t server, const std::vector<uint8_t>& packet
   const size_t excluded = packet[ipx_header::kSize];
   for (size_t i = 0; i < excluded; ++i) {
     const size_t at = ipx_header::kSize + 1 + i * 6;
-    if (at + 6 <= packet.size() && std::equal(s.node.begin(), s.node.end(), packet.begin() + static_cast<std::ptrdiff_t>(at))) {
+    if (at + 6 <= packet.size() && std::equal(s.node.begin(), s.node.end(),
+                                              packet.begin() + static_cast<std::ptrdiff_t>(at))) {
       return;
     }
   }
@@ -45,7 +46,8 @@ void Network::DiagnosticPacket(size_t server, const std::vector<uint8_t>& packet
   reply[3] = static_cast<uint8_t>(length);
   reply[ipx_header::kPacketType] = kDiagnosticPacketType;
   // Back to where the request came from.
-  std::copy_n(packet.begin() + ipx_header::kSourceNetwork, 12, reply.begin() + ipx_header::kDestNetwork);
+  std::copy_n(packet.begin() + ipx_header::kSourceNetwork, 12,
+              reply.begin() + ipx_header::kDestNetwork);
   std::copy(s.network.begin(), s.network.end(), reply.begin() + ipx_header::kSourceNetwork);
   std::copy(s.node.begin(), s.node.end(), reply.begin() + ipx_header::kSourceNode);
   reply[ipx_header::kSourceSocket] = static_cast<uint8_t>(kDiagnosticSocket >> 8);
@@ -59,19 +61,22 @@ void Network::DiagnosticPacket(size_t server, const std::vector<uint8_t>& packet
   data[4] = static_cast<uint8_t>(s.components.size());
   std::copy(s.components.begin(), s.components.end(), data + 5);
 
-  const bool for_us =
-      std::equal(description_.network.begin(), description_.network.end(), reply.begin() + ipx_header::kDestNetwork) &&
-      std::equal(description_.node.begin(), description_.node.end(), reply.begin() + ipx_header::kDestNode);
+  const bool for_us = std::equal(description_.network.begin(), description_.network.end(),
+                                 reply.begin() + ipx_header::kDestNetwork) &&
+                      std::equal(description_.node.begin(), description_.node.end(),
+                                 reply.begin() + ipx_header::kDestNode);
   if (!for_us) return;
   const uint16_t socket = static_cast<uint16_t>((reply[ipx_header::kDestSocket] << 8) |
                                                 reply[ipx_header::kDestSocket + 1]);
   NodeAddress immediate{};
   uint16_t ticks = 0;
   ImmediateAddressFor(s.network.data(), s.node.data(), immediate, ticks);
-  Schedule(s.reply_delay, [this, socket, reply, immediate] { DeliverIpx(socket, reply, immediate); });
+  Schedule(s.reply_delay,
+           [this, socket, reply, immediate] { DeliverIpx(socket, reply, immediate); });
 }
 
-void Network::DiagnosticRequest(size_t server, uint16_t connection, const std::vector<uint8_t>& data) {
+void Network::DiagnosticRequest(size_t server, uint16_t connection,
+                                const std::vector<uint8_t>& data) {
   const ServerDescription& s = description_.servers[server];
   if (data.size() < 4) return;
   const uint8_t component = data[0];

@@ -84,7 +84,8 @@ std::vector<uint8_t> Network::Gather(RealPtr ecb, bool& ok) const {
     const RealPtr address = m.Read32(f);
     const uint16_t size = m.Read16(f + 4);
     for (uint16_t k = 0; k < size; ++k) {
-      bytes.push_back(m.Read8(PhysicalMake(RealSegment(address), static_cast<uint16_t>(RealOffset(address) + k))));
+      bytes.push_back(m.Read8(
+          PhysicalMake(RealSegment(address), static_cast<uint16_t>(RealOffset(address) + k))));
     }
   }
   ok = ok && bytes.size() <= 576;
@@ -103,7 +104,8 @@ bool Network::Scatter(RealPtr ecb, const std::vector<uint8_t>& packet) const {
     const RealPtr address = m.Read32(f);
     const uint16_t size = m.Read16(f + 4);
     for (uint16_t k = 0; k < size && at < packet.size(); ++k, ++at) {
-      m.Write8(PhysicalMake(RealSegment(address), static_cast<uint16_t>(RealOffset(address) + k)), packet[at]);
+      m.Write8(PhysicalMake(RealSegment(address), static_cast<uint16_t>(RealOffset(address) + k)),
+               packet[at]);
     }
   }
   return at == packet.size();
@@ -129,7 +131,8 @@ bool Network::ImmediateAddressFor(const uint8_t* network, const uint8_t* node, N
   return false;
 }
 
-void Network::DeliverIpx(uint16_t socket, std::vector<uint8_t> packet, const NodeAddress& immediate) {
+void Network::DeliverIpx(uint16_t socket, std::vector<uint8_t> packet,
+                         const NodeAddress& immediate) {
   auto it = std::find_if(posted_.begin(), posted_.end(),
                          [&](const Posted& p) { return !p.spx && p.socket == socket; });
   if (it == posted_.end()) return;  // nobody listens: IPX drops the packet
@@ -165,8 +168,10 @@ void Network::SendPacket(RealPtr ecb) {
   packet[2] = static_cast<uint8_t>(length >> 8);
   packet[3] = static_cast<uint8_t>(length);
   packet[4] = 0;
-  std::copy(description_.network.begin(), description_.network.end(), packet.begin() + ipx_header::kSourceNetwork);
-  std::copy(description_.node.begin(), description_.node.end(), packet.begin() + ipx_header::kSourceNode);
+  std::copy(description_.network.begin(), description_.network.end(),
+            packet.begin() + ipx_header::kSourceNetwork);
+  std::copy(description_.node.begin(), description_.node.end(),
+            packet.begin() + ipx_header::kSourceNode);
   packet[ipx_header::kSourceSocket] = static_cast<uint8_t>(socket >> 8);
   packet[ipx_header::kSourceSocket + 1] = static_cast<uint8_t>(socket);
   // The fragment holding the header sees what IPX filled in.
@@ -181,11 +186,13 @@ void Network::SendPacket(RealPtr ecb) {
                                                      packet[ipx_header::kDestSocket + 1]);
   NodeAddress expected{};
   uint16_t ticks = 0;
-  const bool routed = ImmediateAddressFor(net.data(), node, expected, ticks) &&
-                      std::equal(expected.begin(), expected.end(), m.Raw(e + ecb::kImmediateAddress));
+  const bool routed =
+      ImmediateAddressFor(net.data(), node, expected, ticks) &&
+      std::equal(expected.begin(), expected.end(), m.Raw(e + ecb::kImmediateAddress));
   CompleteEcb(ecb, kCompletionOk);
   if (!routed) return;
-  if (net == description_.network && std::equal(description_.node.begin(), description_.node.end(), node)) {
+  if (net == description_.network &&
+      std::equal(description_.node.begin(), description_.node.end(), node)) {
     DeliverIpx(dest_socket, packet, description_.node);
     return;
   }
@@ -246,7 +253,8 @@ void Network::IpxFunction(Regs& r) {
     case 0x00: {  // open socket: DX high byte first, 0 = pick one
       uint16_t socket = Swap(r.dx);
       if (socket == 0) {
-        while (std::find(sockets_.begin(), sockets_.end(), next_dynamic_socket_) != sockets_.end()) {
+        while (std::find(sockets_.begin(), sockets_.end(), next_dynamic_socket_) !=
+               sockets_.end()) {
           ++next_dynamic_socket_;
         }
         socket = next_dynamic_socket_++;
@@ -285,7 +293,8 @@ void Network::IpxFunction(Regs& r) {
       Listen(es_si, false, r);
       break;
     case 0x06: {  // cancel
-      auto it = std::find_if(posted_.begin(), posted_.end(), [&](const Posted& p) { return p.ecb == es_si; });
+      auto it = std::find_if(posted_.begin(), posted_.end(),
+                             [&](const Posted& p) { return p.ecb == es_si; });
       if (it == posted_.end()) {
         r.set_al(0xF9);
       } else {

@@ -55,7 +55,8 @@ std::optional<SectionProblem> Name(const toml::node& n, const std::string& what,
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (u <= 0x20 || u >= 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?') {
-      return Problem(LineOf(n), what + " \"" + text + "\" has a character a bindery name cannot hold");
+      return Problem(LineOf(n),
+                     what + " \"" + text + "\" has a character a bindery name cannot hold");
     }
   }
   out = dos::UpperName(text);
@@ -111,8 +112,9 @@ std::optional<SectionProblem> Address(const toml::node& n, ServerDescription& s)
   if (auto p = String(n, "address", text)) return p;
   if (text.size() != 21 || text[8] != ':' || !ParseHex(text.substr(0, 8), s.network.data(), 4) ||
       !ParseHex(text.substr(9), s.node.data(), 6)) {
-    return Problem(LineOf(n), "address must look like \"0000CAFE:000000000001\" (network:node), not \"" +
-                                  text + "\"");
+    return Problem(
+        LineOf(n),
+        "address must look like \"0000CAFE:000000000001\" (network:node), not \"" + text + "\"");
   }
   return std::nullopt;
 }
@@ -136,7 +138,8 @@ std::optional<SectionProblem> Server(const toml::table& t, int line, ServerDescr
       int major = -1;
       int minor = -1;
       if (dot != std::string::npos && dot > 0 && dot + 1 < text.size() &&
-          std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
+          std::all_of(text.begin(), text.end(),
+                      [](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
           text.find('.', dot + 1) == std::string::npos && dot <= 3 && text.size() - dot - 1 <= 3) {
         major = std::stoi(text.substr(0, dot));
         minor = std::stoi(text.substr(dot + 1));
@@ -187,14 +190,16 @@ std::optional<SectionProblem> Server(const toml::table& t, int line, ServerDescr
       } else if (text == "aborted") {
         s.page_fault = PageFault::kAborted;
       } else {
-        return Problem(LineOf(node), "page_fault must be \"silent\" or \"aborted\", not \"" + text + "\"");
+        return Problem(LineOf(node),
+                       "page_fault must be \"silent\" or \"aborted\", not \"" + text + "\"");
       }
     } else if (key == "reply_delay") {
       if (auto p = Integer(node, "reply_delay", 0, 1000, n)) return p;
       s.reply_delay = static_cast<uint16_t>(n);
     } else if (key == "volume") {
       const toml::array* a = node.as_array();
-      if (a == nullptr) return Problem(LineOf(node), "volume must be a list of tables ([[netware.server.volume]])");
+      if (a == nullptr)
+        return Problem(LineOf(node), "volume must be a list of tables ([[netware.server.volume]])");
       for (const toml::node& e : *a) {
         const toml::table* vt = e.as_table();
         if (vt == nullptr) return Problem(LineOf(e), "a volume must be a table");
@@ -202,9 +207,11 @@ std::optional<SectionProblem> Server(const toml::table& t, int line, ServerDescr
         if (auto p = Volume(*vt, LineOf(e), v)) return p;
         for (const VolumeDescription& other : s.volumes) {
           if (other.number == v.number) {
-            return Problem(v.line, "volume number " + std::to_string(v.number) + " is described twice");
+            return Problem(v.line,
+                           "volume number " + std::to_string(v.number) + " is described twice");
           }
-          if (other.name == v.name) return Problem(v.line, "volume " + v.name + " is described twice");
+          if (other.name == v.name)
+            return Problem(v.line, "volume " + v.name + " is described twice");
         }
         s.volumes.push_back(std::move(v));
       }
@@ -213,8 +220,9 @@ std::optional<SectionProblem> Server(const toml::table& t, int line, ServerDescr
     }
   }
   if (!have_name || !have_address) return Problem(line, "a server needs a name and an address");
-  std::sort(s.volumes.begin(), s.volumes.end(),
-            [](const VolumeDescription& a, const VolumeDescription& b) { return a.number < b.number; });
+  std::sort(
+      s.volumes.begin(), s.volumes.end(),
+      [](const VolumeDescription& a, const VolumeDescription& b) { return a.number < b.number; });
   return std::nullopt;
 }
 
@@ -288,23 +296,27 @@ std::optional<SectionProblem> ParseNetworkDescription(const toml::table& table,
       default_line = LineOf(node);
     } else if (key == "server") {
       const toml::array* a = node.as_array();
-      if (a == nullptr) return Problem(LineOf(node), "server must be a list of tables ([[netware.server]])");
+      if (a == nullptr)
+        return Problem(LineOf(node), "server must be a list of tables ([[netware.server]])");
       for (const toml::node& e : *a) {
         const toml::table* st = e.as_table();
         if (st == nullptr) return Problem(LineOf(e), "a server must be a table");
         ServerDescription s;
         if (auto p = Server(*st, LineOf(e), s)) return p;
         for (const ServerDescription& other : d.servers) {
-          if (other.name == s.name) return Problem(s.line, "server " + s.name + " is described twice");
+          if (other.name == s.name)
+            return Problem(s.line, "server " + s.name + " is described twice");
           if (other.network == s.network && other.node == s.node) {
-            return Problem(s.line, "servers " + other.name + " and " + s.name + " have the same address");
+            return Problem(s.line,
+                           "servers " + other.name + " and " + s.name + " have the same address");
           }
         }
         d.servers.push_back(std::move(s));
       }
     } else if (key == "object") {
       const toml::array* a = node.as_array();
-      if (a == nullptr) return Problem(LineOf(node), "object must be a list of tables ([[netware.object]])");
+      if (a == nullptr)
+        return Problem(LineOf(node), "object must be a list of tables ([[netware.object]])");
       for (const toml::node& e : *a) {
         const toml::table* ot = e.as_table();
         if (ot == nullptr) return Problem(LineOf(e), "an object must be a table");
@@ -317,14 +329,17 @@ std::optional<SectionProblem> ParseNetworkDescription(const toml::table& table,
             have_name = true;
           } else if (k == "type") {
             if (auto p = Integer(v, "an object type", 0, 0xFFFF, n)) return p;
-            if (n == 4) return Problem(LineOf(v), "file servers (type 4) are described as [[netware.server]]");
+            if (n == 4)
+              return Problem(LineOf(v),
+                             "file servers (type 4) are described as [[netware.server]]");
             o.type = static_cast<uint16_t>(n);
             have_type = true;
           } else {
             return Unknown(k, "an object");
           }
         }
-        if (!have_name || !have_type) return Problem(LineOf(e), "an object needs a name and a type");
+        if (!have_name || !have_type)
+          return Problem(LineOf(e), "an object needs a name and a type");
         d.objects.push_back(std::move(o));
       }
     } else {
@@ -333,12 +348,15 @@ std::optional<SectionProblem> ParseNetworkDescription(const toml::table& table,
   }
   int attached = 0;
   for (const ServerDescription& s : d.servers) attached += s.attached ? 1 : 0;
-  if (attached > 8) return Problem(1, "at most 8 servers can be attached; the shell has 8 connections");
+  if (attached > 8)
+    return Problem(1, "at most 8 servers can be attached; the shell has 8 connections");
   if (!d.default_server.empty()) {
     auto it = std::find_if(d.servers.begin(), d.servers.end(),
                            [&](const ServerDescription& s) { return s.name == d.default_server; });
-    if (it == d.servers.end()) return Problem(default_line, "the default server " + d.default_server + " is not described");
-    if (!it->attached) return Problem(default_line, "the default server " + d.default_server + " is not attached");
+    if (it == d.servers.end())
+      return Problem(default_line, "the default server " + d.default_server + " is not described");
+    if (!it->attached)
+      return Problem(default_line, "the default server " + d.default_server + " is not attached");
   }
   out = std::move(d);
   return std::nullopt;

@@ -28,7 +28,9 @@ RealPtr Allocate(Dos& dos, size_t bytes) { return dos.static_area().Allocate(byt
 }  // namespace
 
 Network::Network(Machine& machine, Dos& dos, const NetworkDescription& description)
-    : machine_(&machine), dos_(&dos), description_(description),
+    : machine_(&machine),
+      dos_(&dos),
+      description_(description),
       boot_time_(std::chrono::steady_clock::now()) {
   connection_table_ = Allocate(dos, kConnections * connection_entry::kSize);
   server_name_table_ = Allocate(dos, kConnections * kServerNameSize);
@@ -118,8 +120,8 @@ void Network::WriteAttachedEntry(uint8_t connection, size_t server) {
   m.WriteBlock(e + connection_entry::kNode, s.node.data(), 6);
   WriteBig16(m, e + connection_entry::kSocket, kServerSocket);
   FinishAttach(connection, server);
-  const uint32_t name = RealToPhysical(server_name_table_) +
-                        static_cast<uint32_t>(connection - 1) * kServerNameSize;
+  const uint32_t name =
+      RealToPhysical(server_name_table_) + static_cast<uint32_t>(connection - 1) * kServerNameSize;
   m.Fill(name, 0, kServerNameSize);
   m.WriteBlock(name, s.name.data(), s.name.size());
 }
@@ -150,9 +152,9 @@ void Network::FreeConnectionEntry(uint8_t connection) {
   m.Fill(RealToPhysical(connection_table_) +
              static_cast<uint32_t>(connection - 1) * connection_entry::kSize,
          0, connection_entry::kSize);
-  m.Fill(RealToPhysical(server_name_table_) +
-             static_cast<uint32_t>(connection - 1) * kServerNameSize,
-         0, kServerNameSize);
+  m.Fill(
+      RealToPhysical(server_name_table_) + static_cast<uint32_t>(connection - 1) * kServerNameSize,
+      0, kServerNameSize);
 }
 
 // F100h. The program has filled the connection table entry (in use, its
@@ -166,15 +168,17 @@ uint8_t Network::Attach(uint8_t connection) {
                      static_cast<uint32_t>(connection - 1) * connection_entry::kSize;
   if (connections_[connection].attached) return kAlreadyAttached;
   if (m.Read8(e + connection_entry::kInUse) == 0) return kNoAnswer;
-  const int server = ServerAt(m.Raw(e + connection_entry::kNetwork), m.Raw(e + connection_entry::kNode));
+  const int server =
+      ServerAt(m.Raw(e + connection_entry::kNetwork), m.Raw(e + connection_entry::kNode));
   uint8_t code = 0;
   if (server < 0) {
     code = kNoAnswer;
   } else {
     const ServerDescription& s = description_.servers[static_cast<size_t>(server)];
-    const std::string name = m.ReadString(
-        RealToPhysical(server_name_table_) + static_cast<uint32_t>(connection - 1) * kServerNameSize,
-        kServerNameSize);
+    const std::string name =
+        m.ReadString(RealToPhysical(server_name_table_) +
+                         static_cast<uint32_t>(connection - 1) * kServerNameSize,
+                     kServerNameSize);
     if (!SameBinderyName(name, s.name)) {
       code = kNoAnswer;
     } else if (s.refuses_attach) {
@@ -266,7 +270,8 @@ bool Network::SetAttachments(const std::vector<Attachment>& attachments, std::st
 
 void Network::SetSearchVector(const std::vector<uint8_t>& drives) {
   search_vector_.fill(0xFF);
-  for (size_t i = 0; i < drives.size() && i + 1 < search_vector_.size(); ++i) search_vector_[i] = drives[i];
+  for (size_t i = 0; i < drives.size() && i + 1 < search_vector_.size(); ++i)
+    search_vector_[i] = drives[i];
 }
 
 uint16_t Network::ShellFunction(Regs& r) {
@@ -291,10 +296,12 @@ uint16_t Network::ShellFunction(Regs& r) {
       std::vector<uint8_t> request(length);
       m.ReadBlock(PhysicalMake(r.ds, static_cast<uint16_t>(r.si + 2)), request.data(), length);
       std::vector<uint8_t> reply;
-      const uint8_t code = r.ah() == 0xE2 ? DirectoryRequest(request, reply) : BinderyRequest(request, reply);
+      const uint8_t code =
+          r.ah() == 0xE2 ? DirectoryRequest(request, reply) : BinderyRequest(request, reply);
       const uint16_t room = m.RealRead16(r.es, r.di);
       const size_t n = std::min<size_t>(room, reply.size());
-      if (n != 0) m.WriteBlock(PhysicalMake(r.es, static_cast<uint16_t>(r.di + 2)), reply.data(), n);
+      if (n != 0)
+        m.WriteBlock(PhysicalMake(r.es, static_cast<uint16_t>(r.di + 2)), reply.data(), n);
       r.set_al(code);
       return 0;
     }
@@ -342,7 +349,8 @@ uint16_t Network::ShellFunction(Regs& r) {
           r.set_al(DefaultConnection());
           break;
         case 0x04:
-          if (r.dl() >= 1 && r.dl() <= kConnections && connections_[r.dl()].attached) primary_ = r.dl();
+          if (r.dl() >= 1 && r.dl() <= kConnections && connections_[r.dl()].attached)
+            primary_ = r.dl();
           break;
         case 0x05:
           r.set_al(primary_);

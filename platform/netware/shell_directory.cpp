@@ -41,12 +41,13 @@ uint8_t Network::VolumeInfo(uint8_t connection, uint8_t volume, uint8_t* out28) 
     if (v.number != volume) continue;
     if (v.unreadable) return kFailure;
     std::vector<uint8_t> b;
-    Put16(b, 8);                                          // sectors per block
-    Put16(b, static_cast<uint16_t>(0x4000 + v.number));   // total blocks
-    Put16(b, static_cast<uint16_t>(0x1000 + v.number));   // free blocks
-    Put16(b, 0x2000);                                     // directory entries
-    Put16(b, 0x0800);                                     // free directory entries
-    for (size_t i = 0; i < 16; ++i) b.push_back(i < v.name.size() ? static_cast<uint8_t>(v.name[i]) : 0);
+    Put16(b, 8);                                         // sectors per block
+    Put16(b, static_cast<uint16_t>(0x4000 + v.number));  // total blocks
+    Put16(b, static_cast<uint16_t>(0x1000 + v.number));  // free blocks
+    Put16(b, 0x2000);                                    // directory entries
+    Put16(b, 0x0800);                                    // free directory entries
+    for (size_t i = 0; i < 16; ++i)
+      b.push_back(i < v.name.size() ? static_cast<uint8_t>(v.name[i]) : 0);
     Put16(b, 0);  // not removable
     std::copy(b.begin(), b.end(), out28);
     return 0;
@@ -139,8 +140,9 @@ uint8_t Network::AllocateHandle(uint8_t connection, uint8_t base, uint8_t drive_
       if (!SameBinderyName(volume.substr(0, slash), s.name)) return kBadPath;
       volume = volume.substr(slash + 1);
     }
-    auto it = std::find_if(s.volumes.begin(), s.volumes.end(),
-                           [&](const VolumeDescription& v) { return SameBinderyName(v.name, volume); });
+    auto it = std::find_if(s.volumes.begin(), s.volumes.end(), [&](const VolumeDescription& v) {
+      return SameBinderyName(v.name, volume);
+    });
     if (it == s.volumes.end()) return kVolumeMissing;
     if (it->unreadable) return kFailure;
     h.volume = static_cast<size_t>(it - s.volumes.begin());
@@ -207,7 +209,8 @@ uint8_t Network::FreeHandle(uint8_t connection, uint8_t handle) {
   return 0;
 }
 
-uint8_t Network::DirectoryRequest(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+uint8_t Network::DirectoryRequest(const std::vector<uint8_t>& request,
+                                  std::vector<uint8_t>& reply) {
   if (request.size() < 2) return kFailure;
   const uint8_t connection = CurrentConnection();
   if (connection == 0) return kFailure;
@@ -236,8 +239,8 @@ uint8_t Network::DirectoryRequest(const std::vector<uint8_t>& request, std::vect
       if (request.size() < 4 || request.size() < 4u + request[3]) return kFailure;
       const std::string path(request.begin() + 4, request.begin() + 4 + request[3]);
       uint8_t handle = 0;
-      const uint8_t code = AllocateHandle(connection, request[1], request[2], path,
-                                          request[0] == 0x12, handle);
+      const uint8_t code =
+          AllocateHandle(connection, request[1], request[2], path, request[0] == 0x12, handle);
       if (code != 0) return code;
       reply = {handle, 0xFF};
       return 0;

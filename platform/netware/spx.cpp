@@ -30,7 +30,8 @@ void Network::SpxConnect(Regs& r) {
     return;
   }
   const RealPtr header = m.Read32(e + ecb::kFragments);
-  if (m.Read16(e + ecb::kFragmentCount) < 1 || m.Read16(e + ecb::kFragments + 4) < spx_header::kSize) {
+  if (m.Read16(e + ecb::kFragmentCount) < 1 ||
+      m.Read16(e + ecb::kFragments + 4) < spx_header::kSize) {
     r.set_al(0xFD);
     return;
   }
@@ -52,9 +53,11 @@ void Network::SpxConnect(Regs& r) {
   const int server = ServerAt(net.data(), m.Raw(h + ipx_header::kDestNode));
   NodeAddress expected{};
   uint16_t ticks = 0;
-  const bool routed = ImmediateAddressFor(net.data(), m.Raw(h + ipx_header::kDestNode), expected, ticks) &&
-                      std::equal(expected.begin(), expected.end(), m.Raw(e + ecb::kImmediateAddress));
-  const bool answers = server >= 0 && routed && description_.servers[static_cast<size_t>(server)].diagnostics &&
+  const bool routed =
+      ImmediateAddressFor(net.data(), m.Raw(h + ipx_header::kDestNode), expected, ticks) &&
+      std::equal(expected.begin(), expected.end(), m.Raw(e + ecb::kImmediateAddress));
+  const bool answers = server >= 0 && routed &&
+                       description_.servers[static_cast<size_t>(server)].diagnostics &&
                        description_.servers[static_cast<size_t>(server)].spx &&
                        dest_socket == SpxDiagnosticSocket(static_cast<size_t>(server));
   if (!answers) {
@@ -170,8 +173,10 @@ void Network::DeliverSpx(uint16_t id, std::vector<uint8_t> data) {
   packet[2] = static_cast<uint8_t>(length >> 8);
   packet[3] = static_cast<uint8_t>(length);
   packet[ipx_header::kPacketType] = 5;
-  std::copy(description_.network.begin(), description_.network.end(), packet.begin() + ipx_header::kDestNetwork);
-  std::copy(description_.node.begin(), description_.node.end(), packet.begin() + ipx_header::kDestNode);
+  std::copy(description_.network.begin(), description_.network.end(),
+            packet.begin() + ipx_header::kDestNetwork);
+  std::copy(description_.node.begin(), description_.node.end(),
+            packet.begin() + ipx_header::kDestNode);
   packet[ipx_header::kDestSocket] = static_cast<uint8_t>(c.socket >> 8);
   packet[ipx_header::kDestSocket + 1] = static_cast<uint8_t>(c.socket);
   std::copy(s.network.begin(), s.network.end(), packet.begin() + ipx_header::kSourceNetwork);
@@ -209,7 +214,8 @@ void Network::DeliverPendingSpx() {
       const std::vector<uint8_t> packet = std::move(c.inbound.front());
       c.inbound.pop_front();
       const bool fits = Scatter(ecb, packet);
-      machine_->memory().WriteBlock(RealToPhysical(ecb) + ecb::kImmediateAddress, c.immediate.data(), 6);
+      machine_->memory().WriteBlock(RealToPhysical(ecb) + ecb::kImmediateAddress,
+                                    c.immediate.data(), 6);
       CompleteEcb(ecb, fits ? kCompletionOk : kCompletionMalformed);
     }
   }
@@ -229,7 +235,8 @@ void Network::AbortSpx(uint16_t id) {
   posted_.erase(it);
   Memory& m = machine_->memory();
   const uint32_t e = RealToPhysical(ecb);
-  if (m.Read16(e + ecb::kFragmentCount) >= 1 && m.Read16(e + ecb::kFragments + 4) >= spx_header::kSize) {
+  if (m.Read16(e + ecb::kFragmentCount) >= 1 &&
+      m.Read16(e + ecb::kFragments + 4) >= spx_header::kSize) {
     m.Write16(RealToPhysical(m.Read32(e + ecb::kFragments)) + spx_header::kDestConnection, id);
   }
   CompleteEcb(ecb, kCompletionNoAnswer);

@@ -21,8 +21,8 @@ std::optional<SectionProblem> ParseSection(const toml::table& table, const std::
     for (VolumeDescription& v : s.volumes) {
       if (v.host_directory.empty()) continue;
       std::error_code ec;
-      const std::filesystem::path p =
-          std::filesystem::absolute(std::filesystem::path(base_dir.empty() ? "." : base_dir) / v.host_directory, ec);
+      const std::filesystem::path p = std::filesystem::absolute(
+          std::filesystem::path(base_dir.empty() ? "." : base_dir) / v.host_directory, ec);
       if (!ec) v.host_directory = p.string();
       if (!std::filesystem::is_directory(v.host_directory, ec)) {
         return SectionProblem{v.line, "the host directory \"" + v.host_directory + "\" of volume " +
@@ -55,13 +55,15 @@ std::optional<SectionProblem> LoadState(const toml::table* table, Machine& machi
   for (const toml::node& e : *connections) {
     const toml::table* t = e.as_table();
     const int64_t c = t == nullptr ? -1 : (*t)["connection"].value_or<int64_t>(-1);
-    const std::string server = t == nullptr ? std::string() : (*t)["server"].value_or<std::string>("");
+    const std::string server =
+        t == nullptr ? std::string() : (*t)["server"].value_or<std::string>("");
     if (auto p = Expect(!server.empty() && c >= 1 && c <= kConnections, e,
                         "a connection needs connection (1 to 8) and server")) {
       return p;
     }
     bool known = false;
-    for (const ServerDescription& s : n->description().servers) known = known || SameBinderyName(s.name, server);
+    for (const ServerDescription& s : n->description().servers)
+      known = known || SameBinderyName(s.name, server);
     bool taken = false;
     for (const Network::Attachment& a : attachments) taken = taken || a.connection == c;
     if (known && !taken) attachments.push_back({static_cast<uint8_t>(c), server});
@@ -70,7 +72,9 @@ std::optional<SectionProblem> LoadState(const toml::table* table, Machine& machi
   if (auto p = Expect(n->SetAttachments(attachments, problem), cn, problem)) return p;
   if (const toml::node* pn = table->get("preferred")) {
     const std::optional<int64_t> v = pn->value<int64_t>();
-    if (auto p = Expect(v && *v >= 0 && *v <= kConnections, *pn, "preferred must be a connection from 0 to 8")) return p;
+    if (auto p = Expect(v && *v >= 0 && *v <= kConnections, *pn,
+                        "preferred must be a connection from 0 to 8"))
+      return p;
     n->set_preferred_connection(static_cast<uint8_t>(*v));
   }
   if (const toml::node* dn = table->get("drives")) {
@@ -78,12 +82,15 @@ std::optional<SectionProblem> LoadState(const toml::table* table, Machine& machi
     if (auto p = Expect(drives != nullptr, *dn, "drives must be a list of tables")) return p;
     for (const toml::node& e : *drives) {
       const toml::table* t = e.as_table();
-      const std::string letter = t == nullptr ? std::string() : (*t)["drive"].value_or<std::string>("");
+      const std::string letter =
+          t == nullptr ? std::string() : (*t)["drive"].value_or<std::string>("");
       const int64_t c = t == nullptr ? -1 : (*t)["connection"].value_or<int64_t>(-1);
-      const std::string path = t == nullptr ? std::string() : (*t)["path"].value_or<std::string>("");
+      const std::string path =
+          t == nullptr ? std::string() : (*t)["path"].value_or<std::string>("");
       const bool ok = letter.size() == 1 && letter[0] >= 'A' && letter[0] < 'A' + kShellDrives &&
                       c >= 1 && c <= kConnections && !path.empty();
-      if (auto p = Expect(ok, e, "a drive needs drive (a letter), connection (1 to 8) and path")) return p;
+      if (auto p = Expect(ok, e, "a drive needs drive (a letter), connection (1 to 8) and path"))
+        return p;
       Network::DriveMapping mapping;
       mapping.drive = static_cast<uint8_t>(letter[0] - 'A');
       mapping.connection = static_cast<uint8_t>(c);
@@ -93,11 +100,15 @@ std::optional<SectionProblem> LoadState(const toml::table* table, Machine& machi
   }
   if (const toml::node* sn = table->get("search")) {
     const toml::array* search = sn->as_array();
-    if (auto p = Expect(search != nullptr && search->size() <= 17, *sn, "search must be a list of at most 17 drive numbers")) return p;
+    if (auto p = Expect(search != nullptr && search->size() <= 17, *sn,
+                        "search must be a list of at most 17 drive numbers"))
+      return p;
     std::vector<uint8_t> vector;
     for (const toml::node& e : *search) {
       const std::optional<int64_t> d = e.value<int64_t>();
-      if (auto p = Expect(d && *d >= 0 && *d < kShellDrives, e, "a search drive is a drive number from 0 to 31")) return p;
+      if (auto p = Expect(d && *d >= 0 && *d < kShellDrives, e,
+                          "a search drive is a drive number from 0 to 31"))
+        return p;
       vector.push_back(static_cast<uint8_t>(*d));
     }
     n->SetSearchVector(vector);
@@ -150,14 +161,17 @@ std::vector<std::string> DescribeNetware(const Description& description, const S
     return lines;
   }
   const auto& d = std::any_cast<const NetworkDescription&>(it->second);
-  lines.push_back(std::string("NetWare:     shell ") + (d.shell ? "loaded" : "not loaded") + ", IPX " +
-                  (d.ipx ? "loaded" : "not loaded") + ", " + std::to_string(d.local_drives) +
-                  " local drives, workstation " + AddressText(d.network, d.node));
+  lines.push_back(std::string("NetWare:     shell ") + (d.shell ? "loaded" : "not loaded") +
+                  ", IPX " + (d.ipx ? "loaded" : "not loaded") + ", " +
+                  std::to_string(d.local_drives) + " local drives, workstation " +
+                  AddressText(d.network, d.node));
   for (const ServerDescription& s : d.servers) {
-    std::string line = "  server " + s.name + " at " + AddressText(s.network, s.node) + ", NetWare " +
-                       std::to_string(s.major_version) + "." + std::to_string(s.minor_version) + ", volumes";
+    std::string line = "  server " + s.name + " at " + AddressText(s.network, s.node) +
+                       ", NetWare " + std::to_string(s.major_version) + "." +
+                       std::to_string(s.minor_version) + ", volumes";
     if (s.volumes.empty()) line += " (none)";
-    for (const VolumeDescription& v : s.volumes) line += " " + std::to_string(v.number) + ":" + v.name;
+    for (const VolumeDescription& v : s.volumes)
+      line += " " + std::to_string(v.number) + ":" + v.name;
     lines.push_back(line);
   }
   const toml::table* t = state.root["netware"].as_table();
@@ -170,8 +184,8 @@ std::vector<std::string> DescribeNetware(const Description& description, const S
       for (const toml::node& e : *a) {
         const toml::table* c = e.as_table();
         if (c == nullptr) continue;
-        lines.push_back("  connection " + std::to_string((*c)["connection"].value_or<int64_t>(0)) + ": " +
-                        (*c)["server"].value_or<std::string>("?"));
+        lines.push_back("  connection " + std::to_string((*c)["connection"].value_or<int64_t>(0)) +
+                        ": " + (*c)["server"].value_or<std::string>("?"));
         any = true;
       }
     }
@@ -204,4 +218,3 @@ toml::table WithoutNetware(const State& state) {
 }
 
 }  // namespace pc::netware
-

@@ -29,8 +29,8 @@ std::optional<SectionProblem> Text(const toml::node& n, const std::string& what,
     return SectionProblem{LineOf(n), what + " \"" + *s + "\" has a character DOS cannot hold"};
   }
   if (bytes.size() > max) {
-    return SectionProblem{LineOf(n), what + " \"" + *s + "\" is longer than " + std::to_string(max) +
-                                         " characters"};
+    return SectionProblem{
+        LineOf(n), what + " \"" + *s + "\" is longer than " + std::to_string(max) + " characters"};
   }
   return std::nullopt;
 }
@@ -59,7 +59,8 @@ std::optional<SectionProblem> DeviceName(const toml::node& n, std::string& name)
   for (char& c : name) {
     const auto b = static_cast<unsigned char>(c);
     if (b <= ' ' || std::string_view(".\"/\\[]:|<>+=;,*?").find(c) != std::string_view::npos) {
-      return SectionProblem{LineOf(n), "device \"" + BytesToUtf8(name) + "\" is not a DOS device name"};
+      return SectionProblem{LineOf(n),
+                            "device \"" + BytesToUtf8(name) + "\" is not a DOS device name"};
     }
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -82,8 +83,9 @@ std::optional<SectionProblem> Faults(const toml::node& n, tavix::Faults& f) {
     } else if (s == "reject-unit-count") {
       f.reject_unit_count = true;
     } else {
-      return SectionProblem{LineOf(e), "a fault is one of \"not-loaded\", \"refuse-probe\", "
-                                       "\"fail-start\", \"reject-config\", \"reject-unit-count\""};
+      return SectionProblem{LineOf(e),
+                            "a fault is one of \"not-loaded\", \"refuse-probe\", "
+                            "\"fail-start\", \"reject-config\", \"reject-unit-count\""};
     }
   }
   return std::nullopt;
@@ -92,8 +94,9 @@ std::optional<SectionProblem> Faults(const toml::node& n, tavix::Faults& f) {
 std::optional<SectionProblem> Drive(const toml::node& n, std::optional<Disc>& drive) {
   const toml::table* t = n.as_table();
   if (t == nullptr) {
-    return SectionProblem{LineOf(n), "a drive is a table: {} when empty, else "
-                                     "{ volume = \"NAME\", id = 0x1234 }"};
+    return SectionProblem{LineOf(n),
+                          "a drive is a table: {} when empty, else "
+                          "{ volume = \"NAME\", id = 0x1234 }"};
   }
   drive.reset();
   for (auto&& [key, node] : *t) {
@@ -170,7 +173,8 @@ std::optional<SectionProblem> Parse(const toml::table& t, const std::string& /*b
       if (auto p = Faults(node, setup.faults)) return p;
     } else if (key == "server") {
       const toml::array* a = node.as_array();
-      if (a == nullptr) return SectionProblem{LineOf(node), "servers are written as [[tavix.server]]"};
+      if (a == nullptr)
+        return SectionProblem{LineOf(node), "servers are written as [[tavix.server]]"};
       for (const toml::node& e : *a) {
         Server s;
         bool have_index = false;
@@ -187,17 +191,17 @@ std::optional<SectionProblem> Parse(const toml::table& t, const std::string& /*b
   for (size_t i = 0; i < setup.servers.size(); ++i) {
     const Server& s = setup.servers[i];
     if (!seen.insert(s.index).second) {
-      return SectionProblem{server_lines[i], "two servers have the index " + std::to_string(s.index)};
+      return SectionProblem{server_lines[i],
+                            "two servers have the index " + std::to_string(s.index)};
     }
     highest = std::max<uint16_t>(highest, static_cast<uint16_t>(s.index + 1));
   }
   if (!have_configured) {
     setup.configured_servers = std::max<uint16_t>(highest, 1);
   } else if (highest > setup.configured_servers) {
-    return SectionProblem{configured_line, "configured_servers (" +
-                                               std::to_string(setup.configured_servers) +
-                                               ") leaves out a server with index " +
-                                               std::to_string(highest - 1)};
+    return SectionProblem{configured_line,
+                          "configured_servers (" + std::to_string(setup.configured_servers) +
+                              ") leaves out a server with index " + std::to_string(highest - 1)};
   }
   kept = std::move(setup);
   return std::nullopt;

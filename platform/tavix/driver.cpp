@@ -27,7 +27,8 @@ std::string Cut(const std::string& text, size_t max) { return text.substr(0, max
 
 }  // namespace
 
-Driver::Driver(Machine& machine, Dos& dos, Setup setup) : machine_(&machine), setup_(std::move(setup)) {
+Driver::Driver(Machine& machine, Dos& dos, Setup setup)
+    : machine_(&machine), setup_(std::move(setup)) {
   if (setup_.faults.not_loaded) return;
   config_ = dos.static_area().Allocate(ConfigLayout::kSize);
   units_ = dos.static_area().Allocate(static_cast<size_t>(setup_.units) * UnitEntryLayout::kSize);
@@ -52,23 +53,26 @@ Driver::Driver(Machine& machine, Dos& dos, Setup setup) : machine_(&machine), se
 Unit Driver::ReadUnit(uint16_t unit) const {
   Unit u;
   if (unit >= setup_.units || units_ == 0) return u;
-  UnitEntryView v(machine_->memory(),
-                  RealMake(RealSegment(units_),
-                           static_cast<uint16_t>(RealOffset(units_) + unit * UnitEntryLayout::kSize)));
+  UnitEntryView v(
+      machine_->memory(),
+      RealMake(RealSegment(units_),
+               static_cast<uint16_t>(RealOffset(units_) + unit * UnitEntryLayout::kSize)));
   u.server = v.Get<UnitEntryLayout::Server>();
   u.drive = v.Get<UnitEntryLayout::Drive>();
   u.id = v.Get<UnitEntryLayout::Id>();
   const std::string name = v.GetBytes<UnitEntryLayout::Name>();
-  u.name = name.substr(0, std::min(name.find('\0'), static_cast<size_t>(UnitEntryLayout::kNameMax)));
+  u.name =
+      name.substr(0, std::min(name.find('\0'), static_cast<size_t>(UnitEntryLayout::kNameMax)));
   u.assigned = v.Get<UnitEntryLayout::Assigned>();
   return u;
 }
 
 void Driver::WriteUnit(uint16_t unit, const Unit& u) {
   if (unit >= setup_.units || units_ == 0) return;
-  UnitEntryView v(machine_->memory(),
-                  RealMake(RealSegment(units_),
-                           static_cast<uint16_t>(RealOffset(units_) + unit * UnitEntryLayout::kSize)));
+  UnitEntryView v(
+      machine_->memory(),
+      RealMake(RealSegment(units_),
+               static_cast<uint16_t>(RealOffset(units_) + unit * UnitEntryLayout::kSize)));
   v.Set<UnitEntryLayout::Server>(u.server);
   v.Set<UnitEntryLayout::Drive>(u.drive);
   v.Set<UnitEntryLayout::Id>(u.id);
@@ -231,7 +235,8 @@ uint16_t Driver::QueryVolume(RealPtr packet, Request& r) {
   const uint16_t length =
       std::min<uint16_t>(p.Get<PacketLayout::ReplyLength>(), VolumeReplyLayout::kSize);
   for (uint16_t i = 0; i < length; ++i) {
-    m.Write8(PhysicalMake(RealSegment(buffer), static_cast<uint16_t>(RealOffset(buffer) + i)), reply[i]);
+    m.Write8(PhysicalMake(RealSegment(buffer), static_cast<uint16_t>(RealOffset(buffer) + i)),
+             reply[i]);
   }
   return kStatusOk;
 }

@@ -46,13 +46,13 @@ struct PacketLayout {
   using Code = Field<uint16_t, 0>;
   using Status = Field<uint16_t, 2>;
   using Version = Field<uint16_t, 4>;
-  using Server = Field<uint16_t, 6>;         // 0Ch: server index
-  using Drive = Field<uint16_t, 8>;          // 0Ch: drive number
-  using Reply = Field<uint32_t, 10>;         // 0Ch: reply buffer; C4h: configuration block
-  using ReplyLength = Field<uint16_t, 14>;   // 0Ch: 39; C5h: the unit count
-  using ServerEntry = Bytes<6, 21>;          // C0h reply: a server table entry
-  using QueryServer = Field<uint16_t, 23>;   // C0h: server index
-  using Flags = Field<uint16_t, 27>;         // bit 0: the caller's request flag
+  using Server = Field<uint16_t, 6>;        // 0Ch: server index
+  using Drive = Field<uint16_t, 8>;         // 0Ch: drive number
+  using Reply = Field<uint32_t, 10>;        // 0Ch: reply buffer; C4h: configuration block
+  using ReplyLength = Field<uint16_t, 14>;  // 0Ch: 39; C5h: the unit count
+  using ServerEntry = Bytes<6, 21>;         // C0h reply: a server table entry
+  using QueryServer = Field<uint16_t, 23>;  // C0h: server index
+  using Flags = Field<uint16_t, 27>;        // bit 0: the caller's request flag
   static constexpr uint16_t kSize = 29;
 };
 static_assert(PacketLayout::ServerEntry::kEnd == PacketLayout::Flags::kOffset);
@@ -92,8 +92,8 @@ struct ConfigLayout {
 static_assert(ConfigLayout::Units::kEnd == ConfigLayout::kSize);
 
 struct ServerEntryLayout {
-  using Name = Bytes<0, 17>;           // NUL-terminated
-  using Index = Field<uint16_t, 17>;   // FFFFh: absent
+  using Name = Bytes<0, 17>;          // NUL-terminated
+  using Index = Field<uint16_t, 17>;  // FFFFh: absent
   using Drives = Field<uint16_t, 19>;
   static constexpr uint16_t kSize = 21;
   static constexpr uint16_t kNameMax = 16;
@@ -102,13 +102,13 @@ static_assert(ServerEntryLayout::Drives::kEnd == ServerEntryLayout::kSize);
 static_assert(ServerEntryLayout::kSize == PacketLayout::ServerEntry::kLength);
 
 struct UnitEntryLayout {
-  using Server = Field<uint16_t, 0>;   // FFFFh: unassigned
+  using Server = Field<uint16_t, 0>;  // FFFFh: unassigned
   using Drive = Field<uint16_t, 2>;
-  using Id = Field<uint32_t, 4>;       // FFFFFFFFh: no disc
-  using Name = Bytes<8, 33>;           // NUL-terminated
-  using Padding = Bytes<41, 10>;       // the driver's
+  using Id = Field<uint32_t, 4>;         // FFFFFFFFh: no disc
+  using Name = Bytes<8, 33>;             // NUL-terminated
+  using Padding = Bytes<41, 10>;         // the driver's
   using Assigned = Field<uint16_t, 51>;  // set to FFFFh by the programs on each assignment
-  using Private = Bytes<53, 8>;        // the driver's
+  using Private = Bytes<53, 8>;          // the driver's
   static constexpr uint16_t kSize = 61;
   static constexpr uint16_t kNameMax = 32;
 };

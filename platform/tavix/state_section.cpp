@@ -13,12 +13,13 @@ namespace {
 
 int LineOf(const toml::node& n) { return static_cast<int>(n.source().begin.line); }
 
-std::optional<SectionProblem> Whole(const toml::node& n, const char* what, int64_t low, int64_t high,
-                                    int64_t& value) {
+std::optional<SectionProblem> Whole(const toml::node& n, const char* what, int64_t low,
+                                    int64_t high, int64_t& value) {
   std::optional<int64_t> v = n.value_exact<int64_t>();
   if (!v || *v < low || *v > high) {
-    return SectionProblem{LineOf(n), std::string("a unit's ") + what + " must be a whole number from " +
-                                         std::to_string(low) + " to " + std::to_string(high)};
+    return SectionProblem{LineOf(n), std::string("a unit's ") + what +
+                                         " must be a whole number from " + std::to_string(low) +
+                                         " to " + std::to_string(high)};
   }
   value = *v;
   return std::nullopt;
@@ -26,7 +27,8 @@ std::optional<SectionProblem> Whole(const toml::node& n, const char* what, int64
 
 std::optional<SectionProblem> ParseUnit(const toml::node& n, Unit& u) {
   const toml::table* t = n.as_table();
-  if (t == nullptr) return SectionProblem{LineOf(n), "a unit is a table { server, drive, id, name }"};
+  if (t == nullptr)
+    return SectionProblem{LineOf(n), "a unit is a table { server, drive, id, name }"};
   for (auto&& [key, node] : *t) {
     int64_t v = 0;
     if (key == "server") {
@@ -42,7 +44,8 @@ std::optional<SectionProblem> ParseUnit(const toml::node& n, Unit& u) {
       std::optional<std::string> s = node.value<std::string>();
       if (!s || !Utf8ToBytes(*s, u.name) || u.name.size() > 32 ||
           u.name.find('\0') != std::string::npos) {
-        return SectionProblem{LineOf(node), "a unit's name must be a string of at most 32 characters"};
+        return SectionProblem{LineOf(node),
+                              "a unit's name must be a string of at most 32 characters"};
       }
     } else {
       return SectionProblem{static_cast<int>(key.source().begin.line),
@@ -109,7 +112,8 @@ std::vector<std::string> DescribeUnits(const Description& description, const tom
   char line[160];
   std::snprintf(line, sizeof line, "Tavix driver %s%s: units %u, configured servers %u",
                 setup->device.c_str(), setup->faults.not_loaded ? " (not loaded)" : "",
-                static_cast<unsigned>(setup->units), static_cast<unsigned>(setup->configured_servers));
+                static_cast<unsigned>(setup->units),
+                static_cast<unsigned>(setup->configured_servers));
   lines.emplace_back(line);
   std::vector<Unit> units;
   if (state != nullptr) {

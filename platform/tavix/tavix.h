@@ -33,9 +33,9 @@ struct Disc {
 };
 
 struct Server {
-  std::string name;      // bytes, at most 16
-  uint16_t index = 0;    // the index the driver is configured with for it
-  bool answers = true;   // false: it does not answer request C0h (nor 0Ch)
+  std::string name;                         // bytes, at most 16
+  uint16_t index = 0;                       // the index the driver is configured with for it
+  bool answers = true;                      // false: it does not answer request C0h (nor 0Ch)
   std::vector<std::optional<Disc>> drives;  // nullopt: no disc in that drive
 };
 

@@ -32,59 +32,102 @@ uint16_t Apply(Named k, int mods) {
 // The number of "CSI n ~" (and rxvt's "CSI n $ ^ @").
 std::optional<Named> TildeKey(int n) {
   switch (n) {
-    case 1: case 7: return Named::Home;
-    case 2: return Named::Ins;
-    case 3: return Named::Del;
-    case 4: case 8: return Named::End;
-    case 5: return Named::PgUp;
-    case 6: return Named::PgDn;
-    case 11: return Named::F1;
-    case 12: return Named::F2;
-    case 13: return Named::F3;
-    case 14: return Named::F4;
-    case 15: return Named::F5;
-    case 17: return Named::F6;
-    case 18: return Named::F7;
-    case 19: return Named::F8;
-    case 20: return Named::F9;
-    case 21: return Named::F10;
-    case 23: return Named::F11;
-    case 24: return Named::F12;
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return Named::Home;
+    case 2:
+      return Named::Ins;
+    case 3:
+      return Named::Del;
+    case 4:
+    case 8:
+      return Named::End;
+    case 5:
+      return Named::PgUp;
+    case 6:
+      return Named::PgDn;
+    case 11:
+      return Named::F1;
+    case 12:
+      return Named::F2;
+    case 13:
+      return Named::F3;
+    case 14:
+      return Named::F4;
+    case 15:
+      return Named::F5;
+    case 17:
+      return Named::F6;
+    case 18:
+      return Named::F7;
+    case 19:
+      return Named::F8;
+    case 20:
+      return Named::F9;
+    case 21:
+      return Named::F10;
+    case 23:
+      return Named::F11;
+    case 24:
+      return Named::F12;
+    default:
+      return std::nullopt;
   }
 }
 
 // The Linux console and rxvt number Shift-F3 to Shift-F10 after F12.
 std::optional<Named> ShiftedTildeKey(int n) {
   switch (n) {
-    case 25: return Named::F3;
-    case 26: return Named::F4;
-    case 28: return Named::F5;
-    case 29: return Named::F6;
-    case 31: return Named::F7;
-    case 32: return Named::F8;
-    case 33: return Named::F9;
-    case 34: return Named::F10;
-    default: return std::nullopt;
+    case 25:
+      return Named::F3;
+    case 26:
+      return Named::F4;
+    case 28:
+      return Named::F5;
+    case 29:
+      return Named::F6;
+    case 31:
+      return Named::F7;
+    case 32:
+      return Named::F8;
+    case 33:
+      return Named::F9;
+    case 34:
+      return Named::F10;
+    default:
+      return std::nullopt;
   }
 }
 
 // The final letter of "CSI 1;m X" and "SS3 X".
 std::optional<Named> LetterKey(char f) {
   switch (f) {
-    case 'A': return Named::Up;
-    case 'B': return Named::Down;
-    case 'C': return Named::Right;
-    case 'D': return Named::Left;
-    case 'H': return Named::Home;
-    case 'F': return Named::End;
-    case 'P': return Named::F1;
-    case 'Q': return Named::F2;
-    case 'R': return Named::F3;
-    case 'S': return Named::F4;
-    case 'Z': return Named::BackTab;
-    case 'M': return Named::Enter;
-    default: return std::nullopt;
+    case 'A':
+      return Named::Up;
+    case 'B':
+      return Named::Down;
+    case 'C':
+      return Named::Right;
+    case 'D':
+      return Named::Left;
+    case 'H':
+      return Named::Home;
+    case 'F':
+      return Named::End;
+    case 'P':
+      return Named::F1;
+    case 'Q':
+      return Named::F2;
+    case 'R':
+      return Named::F3;
+    case 'S':
+      return Named::F4;
+    case 'Z':
+      return Named::BackTab;
+    case 'M':
+      return Named::Enter;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -159,10 +202,14 @@ Match DecodeCsi(std::string_view buf) {
       if (auto k = ShiftedTildeKey(p1)) return NamedKey(length, *k, mods | extra | kShift);
       return Nothing(length);
     }
-    case 'a': return NamedKey(length, Named::Up, kShift);  // rxvt Shift-arrows
-    case 'b': return NamedKey(length, Named::Down, kShift);
-    case 'c': return NamedKey(length, Named::Right, kShift);
-    case 'd': return NamedKey(length, Named::Left, kShift);
+    case 'a':
+      return NamedKey(length, Named::Up, kShift);  // rxvt Shift-arrows
+    case 'b':
+      return NamedKey(length, Named::Down, kShift);
+    case 'c':
+      return NamedKey(length, Named::Right, kShift);
+    case 'd':
+      return NamedKey(length, Named::Left, kShift);
     default:
       if (auto k = LetterKey(final_byte)) return NamedKey(length, *k, mods);
       return Nothing(length);
@@ -182,22 +229,35 @@ Match DecodeSs3(std::string_view buf) {
   const char f = buf[i];
   const size_t length = i + 1;
   switch (f) {
-    case 'a': return NamedKey(length, Named::Up, kCtrl);  // rxvt Ctrl-arrows
-    case 'b': return NamedKey(length, Named::Down, kCtrl);
-    case 'c': return NamedKey(length, Named::Right, kCtrl);
-    case 'd': return NamedKey(length, Named::Left, kCtrl);
-    default: break;
+    case 'a':
+      return NamedKey(length, Named::Up, kCtrl);  // rxvt Ctrl-arrows
+    case 'b':
+      return NamedKey(length, Named::Down, kCtrl);
+    case 'c':
+      return NamedKey(length, Named::Right, kCtrl);
+    case 'd':
+      return NamedKey(length, Named::Left, kCtrl);
+    default:
+      break;
   }
   if (f >= 'p' && f <= 'y') return KeyOf(length, static_cast<uint16_t>('0' + (f - 'p')));
   switch (f) {  // the rest of the application keypad
-    case 'j': return KeyOf(length, '*');
-    case 'k': return KeyOf(length, '+');
-    case 'l': return KeyOf(length, ',');
-    case 'm': return KeyOf(length, '-');
-    case 'n': return KeyOf(length, '.');
-    case 'o': return KeyOf(length, '/');
-    case 'X': return KeyOf(length, '=');
-    default: break;
+    case 'j':
+      return KeyOf(length, '*');
+    case 'k':
+      return KeyOf(length, '+');
+    case 'l':
+      return KeyOf(length, ',');
+    case 'm':
+      return KeyOf(length, '-');
+    case 'n':
+      return KeyOf(length, '.');
+    case 'o':
+      return KeyOf(length, '/');
+    case 'X':
+      return KeyOf(length, '=');
+    default:
+      break;
   }
   if (auto k = LetterKey(f)) return NamedKey(length, *k, mods);
   return Nothing(length);
@@ -246,8 +306,7 @@ Match DecodeEscape(std::string_view buf) {
     // terminals that send Meta as Esc).
     if (buf.size() < 3) return NeedMore();
     if (buf[2] == '[' || buf[2] == 'O') {
-      const Match inner =
-          buf[2] == '[' ? DecodeCsi(buf.substr(1)) : DecodeSs3(buf.substr(1));
+      const Match inner = buf[2] == '[' ? DecodeCsi(buf.substr(1)) : DecodeSs3(buf.substr(1));
       if (inner.kind == Kind::kNeedMore) return inner;
       if (inner.kind == Kind::kKey && key::IsExtended(inner.key)) {
         for (int k = 0; k < key::kNamedCount; ++k) {
@@ -261,7 +320,7 @@ Match DecodeEscape(std::string_view buf) {
   }
   if (b1 == '\t') return KeyOf(2, key::kShiftTab);  // the Linux console's back-tab
   if (b1 == 0x7F || b1 == 0x08) return KeyOf(2, key::Extended(0x0E));  // Alt-Backspace
-  if (b1 == '\r') return KeyOf(2, key::Extended(0x1C));                 // Alt-Enter
+  if (b1 == '\r') return KeyOf(2, key::Extended(0x1C));                // Alt-Enter
   if (const uint8_t scan = key::AltScan(b1); scan != 0) return KeyOf(2, key::Extended(scan));
   return KeyOf(1, key::kEsc);  // Esc, then the byte on its own
 }

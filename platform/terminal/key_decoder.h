@@ -27,8 +27,7 @@ class KeyDecoder {
   static constexpr unsigned kDefaultEscTimeoutMs = 50;
 
   // table: the terminal's own key strings, tried before the general forms.
-  explicit KeyDecoder(KeySequenceTable table = {},
-                      unsigned esc_timeout_ms = kDefaultEscTimeoutMs);
+  explicit KeyDecoder(KeySequenceTable table = {}, unsigned esc_timeout_ms = kDefaultEscTimeoutMs);
 
   // Bytes that have just arrived.
   void Feed(std::string_view bytes);

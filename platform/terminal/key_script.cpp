@@ -20,16 +20,16 @@ struct NameOf {
 };
 
 constexpr std::array<NameOf, 29> kNamedKeys = {{
-    {"Up", Named::Up},       {"Down", Named::Down},        {"Left", Named::Left},
-    {"Right", Named::Right}, {"Home", Named::Home},        {"End", Named::End},
-    {"PgUp", Named::PgUp},   {"PageUp", Named::PgUp},      {"PgDn", Named::PgDn},
-    {"PageDown", Named::PgDn}, {"Ins", Named::Ins},        {"Insert", Named::Ins},
-    {"Del", Named::Del},     {"Delete", Named::Del},       {"F1", Named::F1},
-    {"F2", Named::F2},       {"F3", Named::F3},            {"F4", Named::F4},
-    {"F5", Named::F5},       {"F6", Named::F6},            {"F7", Named::F7},
-    {"F8", Named::F8},       {"F9", Named::F9},            {"F10", Named::F10},
-    {"F11", Named::F11},     {"F12", Named::F12},          {"BackTab", Named::BackTab},
-    {"Enter", Named::Enter}, {"Return", Named::Enter},
+    {"Up", Named::Up},         {"Down", Named::Down},    {"Left", Named::Left},
+    {"Right", Named::Right},   {"Home", Named::Home},    {"End", Named::End},
+    {"PgUp", Named::PgUp},     {"PageUp", Named::PgUp},  {"PgDn", Named::PgDn},
+    {"PageDown", Named::PgDn}, {"Ins", Named::Ins},      {"Insert", Named::Ins},
+    {"Del", Named::Del},       {"Delete", Named::Del},   {"F1", Named::F1},
+    {"F2", Named::F2},         {"F3", Named::F3},        {"F4", Named::F4},
+    {"F5", Named::F5},         {"F6", Named::F6},        {"F7", Named::F7},
+    {"F8", Named::F8},         {"F9", Named::F9},        {"F10", Named::F10},
+    {"F11", Named::F11},       {"F12", Named::F12},      {"BackTab", Named::BackTab},
+    {"Enter", Named::Enter},   {"Return", Named::Enter},
 }};
 
 struct CharName {
@@ -75,13 +75,20 @@ std::optional<uint16_t> CtrlOf(std::string_view rest) {
     const auto c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(rest[0])));
     if (c >= 'A' && c <= 'Z') return static_cast<uint16_t>(c - 'A' + 1);
     switch (c) {
-      case '@': return key::kCtrlAt;
-      case '[': return uint16_t{27};
-      case '\\': return uint16_t{28};
-      case ']': return uint16_t{29};
-      case '^': return uint16_t{30};
-      case '_': return uint16_t{31};
-      default: return std::nullopt;
+      case '@':
+        return key::kCtrlAt;
+      case '[':
+        return uint16_t{27};
+      case '\\':
+        return uint16_t{28};
+      case ']':
+        return uint16_t{29};
+      case '^':
+        return uint16_t{30};
+      case '_':
+        return uint16_t{31};
+      default:
+        return std::nullopt;
     }
   }
   if (EqualsIgnoringCase(rest, "Space")) return key::kCtrlAt;
@@ -119,8 +126,7 @@ std::optional<uint16_t> CodeOfName(std::string_view name) {
     }
     unsigned value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (ec != std::errc() || end != digits.data() + digits.size() || value == 0 ||
-        value > 0x1FF) {
+    if (ec != std::errc() || end != digits.data() + digits.size() || value == 0 || value > 0x1FF) {
       return std::nullopt;
     }
     return static_cast<uint16_t>(value);
@@ -143,7 +149,11 @@ std::optional<uint16_t> CodeOfName(std::string_view name) {
 // Decodes one UTF-8 character at text[i]; returns its length, 0 when broken.
 size_t Utf8At(std::string_view text, size_t i, char32_t* cp) {
   const auto b = static_cast<unsigned char>(text[i]);
-  size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+  size_t n = b < 0x80             ? 1
+             : (b & 0xE0) == 0xC0 ? 2
+             : (b & 0xF0) == 0xE0 ? 3
+             : (b & 0xF8) == 0xF0 ? 4
+                                  : 0;
   if (n == 0 || i + n > text.size()) return 0;
   char32_t v = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
   for (size_t k = 1; k < n; ++k) {

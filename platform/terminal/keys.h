@@ -19,7 +19,7 @@ inline constexpr uint16_t kEsc = 27;
 
 inline constexpr uint16_t kCtrlAt = Extended(0x03);  // Ctrl-@ / Ctrl-Space: the 0 byte
 inline constexpr uint16_t kShiftTab = Extended(0x0F);
-inline constexpr uint16_t kF1 = Extended(0x3B);      // F1-F10: 3Bh-44h
+inline constexpr uint16_t kF1 = Extended(0x3B);  // F1-F10: 3Bh-44h
 inline constexpr uint16_t kF11 = Extended(0x85);
 inline constexpr uint16_t kF12 = Extended(0x86);
 inline constexpr uint16_t kHome = Extended(0x47);
@@ -59,9 +59,30 @@ namespace pc::key {
 
 // The keys that have a name rather than a character.
 enum class Named {
-  Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  BackTab, Enter,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  BackTab,
+  Enter,
 };
 inline constexpr int kNamedCount = static_cast<int>(Named::Enter) + 1;
 

@@ -66,7 +66,7 @@ class Renderer {
   int row_ = -1, col_ = -1;  // terminal cursor; -1 unknown
   Style style_;
   bool style_known_ = false;
-  int cursor_shown_ = -1;    // -1 unknown, 0 hidden, 1 shown
+  int cursor_shown_ = -1;  // -1 unknown, 0 hidden, 1 shown
 };
 
 }  // namespace pc

@@ -27,7 +27,8 @@ bool CodePoints(std::string_view line, std::u32string* out) {
     size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 0;
     if (n == 0 || i + n > line.size()) return false;
     char32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : (b & 0x0F);
-    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    for (size_t k = 1; k < n; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
     out->push_back(cp);
     i += n;
   }
@@ -112,16 +113,16 @@ bool ParseScreenDump(std::string_view text, TextScreen* screen, std::string* err
       const int hi = HexValue(line[static_cast<size_t>(c * 2)]);
       const int lo = HexValue(line[static_cast<size_t>(c * 2 + 1)]);
       if (hi < 0 || lo < 0) return fail(line_no, "not a hex digit");
-      screen->attrs[static_cast<size_t>(r * kScreenColumns + c)] = static_cast<uint8_t>(hi * 16 + lo);
+      screen->attrs[static_cast<size_t>(r * kScreenColumns + c)] =
+          static_cast<uint8_t>(hi * 16 + lo);
     }
   }
   ++line_no;
   if (!std::getline(in, line) || !line.empty()) return fail(line_no, "expected an empty line");
   ++line_no;
   char state[16] = {};
-  if (!std::getline(in, line) ||
-      std::sscanf(line.c_str(), "cursor %d %d %15s", &screen->cursor.row, &screen->cursor.col,
-                  state) != 3) {
+  if (!std::getline(in, line) || std::sscanf(line.c_str(), "cursor %d %d %15s", &screen->cursor.row,
+                                             &screen->cursor.col, state) != 3) {
     return fail(line_no, "expected \"cursor ROW COL shown|hidden\"");
   }
   screen->cursor.shown = std::string(state) == "shown";

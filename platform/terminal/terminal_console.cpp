@@ -11,7 +11,8 @@ namespace pc {
 namespace {
 
 std::string TooSmallMessage(int rows, int cols) {
-  return "\x1b[0m\x1b[H\x1b[2J" "This program needs a terminal of at least " +
+  return "\x1b[0m\x1b[H\x1b[2J"
+         "This program needs a terminal of at least " +
          std::to_string(kScreenColumns) + " x " + std::to_string(kScreenRows) +
          " characters;\r\nthis one is " + std::to_string(cols) + " x " + std::to_string(rows) +
          ".\r\nEnlarge the window to go on.\r\n";

@@ -182,8 +182,8 @@ bool Begin(int fd) {
   if (g_active) return false;
   if (::tcgetattr(fd, &g_saved) != 0) return false;
   g_raw = g_saved;
-  g_raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP |
-                                          INPCK | BRKINT | PARMRK);
+  g_raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK |
+                                          BRKINT | PARMRK);
   g_raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   g_raw.c_cflag |= CS8;
   g_raw.c_cc[VMIN] = 1;

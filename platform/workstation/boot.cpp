@@ -83,7 +83,8 @@ bool BootedWorkstation::ReadDescription(const BootConfig& config, std::string& d
   std::optional<FileProblem> problem;
   if (!config.description_text.empty()) {
     description_path = config.description_path;
-    const std::string source = description_path.empty() ? "(workstation description)" : description_path;
+    const std::string source =
+        description_path.empty() ? "(workstation description)" : description_path;
     const std::string base = config.base_dir.empty() ? CurrentHostDirectory() : config.base_dir;
     problem = ParseDescription(config.description_text, source, base, description_);
   } else {
@@ -134,7 +135,8 @@ bool BootedWorkstation::Start(const BootConfig& config, std::string& error) {
   if (!dos_) {
     error = state.environment
                 ? FileProblem{state_path_, state.environment_line, layout_error}.ToString()
-                : FileProblem{description_.source, description_.environment_line, layout_error}.ToString();
+                : FileProblem{description_.source, description_.environment_line, layout_error}
+                      .ToString();
     return false;
   }
   for (const DriveDescription& d : description_.drives) {

@@ -53,7 +53,8 @@ class Parser {
     for (auto&& [key, node] : root) {
       const std::string name(key.str());
       const toml::table* t = node.as_table();
-      if (t == nullptr) return Problem(LineOf(key), "\"" + name + "\" must be a section ([" + name + "])");
+      if (t == nullptr)
+        return Problem(LineOf(key), "\"" + name + "\" must be a section ([" + name + "])");
       std::optional<FileProblem> p;
       if (name == "dos") {
         p = Dos(*t, current_drive_line);
@@ -83,7 +84,8 @@ class Parser {
     for (const DriveDescription& d : out_.drives) found = found || d.drive == out_.current_drive;
     if (!found) {
       return Problem(current_drive_line == 0 ? 1 : current_drive_line,
-                     std::string("the current drive ") + static_cast<char>('A' + out_.current_drive) +
+                     std::string("the current drive ") +
+                         static_cast<char>('A' + out_.current_drive) +
                          ": is not one of the drives");
     }
     return std::nullopt;
@@ -95,7 +97,8 @@ class Parser {
   }
 
   std::optional<FileProblem> Unknown(const toml::key& key, const std::string& section) const {
-    return Problem(LineOf(key), "unknown key \"" + std::string(key.str()) + "\" in [" + section + "]");
+    return Problem(LineOf(key),
+                   "unknown key \"" + std::string(key.str()) + "\" in [" + section + "]");
   }
 
   std::optional<FileProblem> String(const toml::node& n, const std::string& what,
@@ -135,14 +138,17 @@ class Parser {
           }
         }
         if (major < 2 || major > 9 || minor < 0) {
-          return Problem(LineOf(node), "the DOS version must look like \"6.22\" (2.00 to 9.99), not \"" + value + "\"");
+          return Problem(
+              LineOf(node),
+              "the DOS version must look like \"6.22\" (2.00 to 9.99), not \"" + value + "\"");
         }
         out_.dos_major = static_cast<uint8_t>(major);
         out_.dos_minor = static_cast<uint8_t>(minor);
       } else if (key == "current_drive") {
         if (auto p = String(node, "current_drive", value)) return p;
         if (!DriveLetter(value, out_.current_drive)) {
-          return Problem(LineOf(node), "current_drive must be a drive letter, not \"" + value + "\"");
+          return Problem(LineOf(node),
+                         "current_drive must be a drive letter, not \"" + value + "\"");
         }
         current_drive_line = LineOf(node);
       } else {
@@ -166,8 +172,10 @@ class Parser {
       } else if (value == "ega-monochrome") {
         out_.display = DisplayType::kEgaMonochrome;
       } else {
-        return Problem(LineOf(node), "the display type must be \"colour\", \"monochrome\", "
-                                     "\"ega-colour\" or \"ega-monochrome\", not \"" + value + "\"");
+        return Problem(LineOf(node),
+                       "the display type must be \"colour\", \"monochrome\", "
+                       "\"ega-colour\" or \"ega-monochrome\", not \"" +
+                           value + "\"");
       }
     }
     return std::nullopt;
@@ -212,7 +220,8 @@ class Parser {
         }
         if (!have_path) return Problem(d.line, "drive " + std::string(key.str()) + " needs a path");
       } else {
-        return Problem(LineOf(node), "a drive is a host directory (a string) or a table with path and directory");
+        return Problem(LineOf(node),
+                       "a drive is a host directory (a string) or a table with path and directory");
       }
       d.host_directory = JoinPath(base_dir_, path);
       std::shared_ptr<dos::Drive> host = dos::MakeHostDrive(d.host_directory);
@@ -231,8 +240,8 @@ class Parser {
         absolute = "\\" + absolute;
       }
       const uint8_t letter = d.drive;
-      if (dos::Canonicalize(absolute, letter, [&root](uint8_t) { return &root; }, name) !=
-              dos::kOk ||
+      if (dos::Canonicalize(
+              absolute, letter, [&root](uint8_t) { return &root; }, name) != dos::kOk ||
           !host->IsDirectory(name)) {
         return Problem(directory_line, "the directory \"" + directory + "\" is not on drive " +
                                            std::string(1, static_cast<char>('A' + d.drive)) + ":");
@@ -240,8 +249,9 @@ class Parser {
       d.current_directory = name.components;
       out_.drives.push_back(std::move(d));
     }
-    std::sort(out_.drives.begin(), out_.drives.end(),
-              [](const DriveDescription& a, const DriveDescription& b) { return a.drive < b.drive; });
+    std::sort(
+        out_.drives.begin(), out_.drives.end(),
+        [](const DriveDescription& a, const DriveDescription& b) { return a.drive < b.drive; });
     return std::nullopt;
   }
 
@@ -250,12 +260,14 @@ class Parser {
       if (key == "environment_size") {
         std::optional<int64_t> v = node.value<int64_t>();
         if (!v || *v < 16 || *v > 32768) {
-          return Problem(LineOf(node), "environment_size must be a number of bytes from 16 to 32768");
+          return Problem(LineOf(node),
+                         "environment_size must be a number of bytes from 16 to 32768");
         }
         out_.environment_size = static_cast<uint16_t>(*v);
       } else if (key == "environment") {
         const toml::array* a = node.as_array();
-        if (a == nullptr) return Problem(LineOf(node), "environment must be a list of \"NAME=value\" strings");
+        if (a == nullptr)
+          return Problem(LineOf(node), "environment must be a list of \"NAME=value\" strings");
         out_.environment.clear();
         out_.environment_line = LineOf(node);
         for (const toml::node& e : *a) {
@@ -317,10 +329,10 @@ std::optional<FileProblem> ParseDescription(std::string_view text, const std::st
   Parser p(source, base_dir, d);
   if (auto problem = p.Run(text)) return problem;
   if (dos::EnvironmentBytes(d.environment) > d.environment_size) {
-    return FileProblem{source, d.environment_line == 0 ? 1 : d.environment_line,
-                       "the environment takes " + std::to_string(dos::EnvironmentBytes(d.environment)) +
-                           " bytes, more than environment_size (" +
-                           std::to_string(d.environment_size) + ")"};
+    return FileProblem{
+        source, d.environment_line == 0 ? 1 : d.environment_line,
+        "the environment takes " + std::to_string(dos::EnvironmentBytes(d.environment)) +
+            " bytes, more than environment_size (" + std::to_string(d.environment_size) + ")"};
   }
   out = std::move(d);
   return std::nullopt;
@@ -329,8 +341,8 @@ std::optional<FileProblem> ParseDescription(std::string_view text, const std::st
 std::optional<FileProblem> LoadDescription(const std::string& path, Description& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    return FileProblem{path, 0, std::string("cannot read the workstation description: ") +
-                                    std::strerror(errno)};
+    return FileProblem{
+        path, 0, std::string("cannot read the workstation description: ") + std::strerror(errno)};
   }
   std::stringstream text;
   text << in.rdbuf();

@@ -24,7 +24,7 @@ struct DriveDescription {
   uint8_t drive = 2;  // 0 = A
   std::string host_directory;
   std::vector<std::string> current_directory;  // components, upper case
-  uint64_t capacity = 0;  // bytes the drive holds; 0 for no limit
+  uint64_t capacity = 0;                       // bytes the drive holds; 0 for no limit
   int line = 0;
 };
 

@@ -65,7 +65,8 @@ std::string StatePathFor(const Description& description, const std::string& desc
     return base + "/appmanager/workstation.state.toml";
   }
   std::string stem = description_path;
-  if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".toml") == 0) stem.resize(stem.size() - 5);
+  if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".toml") == 0)
+    stem.resize(stem.size() - 5);
   return stem + ".state.toml";
 }
 

@@ -39,9 +39,9 @@ TEST_F(ClinkMount, MountParameters) {
   struct Case {
     std::vector<std::string> params;
     uint16_t result;
-    std::string text;                       // ClinkErrorText when result is not 0
-    std::map<uint16_t, UnitBytes> units;    // units checked afterwards
-    uint16_t mounts;                        // MountCount afterwards
+    std::string text;                     // ClinkErrorText when result is not 0
+    std::map<uint16_t, UnitBytes> units;  // units checked afterwards
+    uint16_t mounts;                      // MountCount afterwards
   };
   const UnitBytes free_unit = {kNone, kNone, kNoDisc, "", 0};
   const UnitBytes disc1_upper = {1, 0, 0xABCDEF, "DISC1", kNone};
@@ -52,12 +52,23 @@ TEST_F(ClinkMount, MountParameters) {
       {{"/N0:DISC1"}, 0, "", {{0, disc1_upper}}, 1},
       {{"/N0:disc1"}, 0, "", {{0, {0, 2, 0x5678, "disc1", kNone}}}, 1},
       {{"/n1:ATLAS"}, 0, "", {{1, atlas}}, 1},
-      {{"/N0:NOPE"}, CLINK_NAME_NOT_FOUND, "QVX800A:ERROR  Disc volume name: NOPE  Not Found\n",
-       {{0, free_unit}}, 0},
+      {{"/N0:NOPE"},
+       CLINK_NAME_NOT_FOUND,
+       "QVX800A:ERROR  Disc volume name: NOPE  Not Found\n",
+       {{0, free_unit}},
+       0},
       {{"/N0:"}, CLINK_NAME_NOT_FOUND, "QVX800A:ERROR  Disc volume name:   Not Found\n", {}, 0},
-      {{"/N0:Disc1"}, CLINK_NAME_NOT_FOUND, "QVX800A:ERROR  Disc volume name: Disc1  Not Found\n", {}, 0},
+      {{"/N0:Disc1"},
+       CLINK_NAME_NOT_FOUND,
+       "QVX800A:ERROR  Disc volume name: Disc1  Not Found\n",
+       {},
+       0},
       // By ID, hexadecimal.
-      {{"/I0:0"}, CLINK_INVALID_ID, "QVX8003:ERROR  Invalid id 0 specified.\n", {{0, free_unit}}, 0},
+      {{"/I0:0"},
+       CLINK_INVALID_ID,
+       "QVX8003:ERROR  Invalid id 0 specified.\n",
+       {{0, free_unit}},
+       0},
       {{"/I2:abcdef"}, 0, "", {{2, disc1_upper}}, 1},
       {{"/i2:0x42"}, 0, "", {{2, atlas}}, 1},
       {{"/I0:zz"}, CLINK_INVALID_ID, "QVX8003:ERROR  Invalid id zz specified.\n", {}, 0},
@@ -65,31 +76,73 @@ TEST_F(ClinkMount, MountParameters) {
       // By position.
       {{"/P3:1,1"}, 0, "", {{3, atlas}}, 1},
       {{"/p0: 1, 1"}, 0, "", {{0, atlas}}, 1},
-      {{"/P0:1"}, CLINK_MISSING_PARAMETER, "QVX8008:ERROR  Missing or invalid parameter in command:P0:1\n",
-       {{0, free_unit}}, 0},
-      {{"/P0:1,"}, CLINK_MISSING_PARAMETER, "QVX8008:ERROR  Missing or invalid parameter in command:P0:1,\n",
-       {}, 0},
-      {{"/P0:1 ,1"}, CLINK_MISSING_PARAMETER,
-       "QVX8008:ERROR  Missing or invalid parameter in command:P0:1 ,1\n", {}, 0},
-      {{"/P0:0,9"}, CLINK_INVALID_DRIVE, "QVX8011:ERROR  Invalid drive number in command: P0:0,9\n",
-       {{0, free_unit}}, 0},
-      {{"/P0:1,9"}, CLINK_INVALID_DRIVE, "QVX8011:ERROR  Invalid drive number in command: P0:1,9\n", {}, 0},
-      {{"/P0:1,2"}, CLINK_INVALID_DRIVE, "QVX8011:ERROR  Invalid drive number in command: P0:1,2\n", {}, 0},
-      {{"/P0:2,0"}, CLINK_INVALID_SERVER, "QVX8010:ERROR  Invalid server number in command: P0:2,0\n", {}, 0},
-      {{"/P0:-1,0"}, CLINK_INVALID_SERVER, "QVX8010:ERROR  Invalid server number in command: P0:-1,0\n", {}, 0},
+      {{"/P0:1"},
+       CLINK_MISSING_PARAMETER,
+       "QVX8008:ERROR  Missing or invalid parameter in command:P0:1\n",
+       {{0, free_unit}},
+       0},
+      {{"/P0:1,"},
+       CLINK_MISSING_PARAMETER,
+       "QVX8008:ERROR  Missing or invalid parameter in command:P0:1,\n",
+       {},
+       0},
+      {{"/P0:1 ,1"},
+       CLINK_MISSING_PARAMETER,
+       "QVX8008:ERROR  Missing or invalid parameter in command:P0:1 ,1\n",
+       {},
+       0},
+      {{"/P0:0,9"},
+       CLINK_INVALID_DRIVE,
+       "QVX8011:ERROR  Invalid drive number in command: P0:0,9\n",
+       {{0, free_unit}},
+       0},
+      {{"/P0:1,9"},
+       CLINK_INVALID_DRIVE,
+       "QVX8011:ERROR  Invalid drive number in command: P0:1,9\n",
+       {},
+       0},
+      {{"/P0:1,2"},
+       CLINK_INVALID_DRIVE,
+       "QVX8011:ERROR  Invalid drive number in command: P0:1,2\n",
+       {},
+       0},
+      {{"/P0:2,0"},
+       CLINK_INVALID_SERVER,
+       "QVX8010:ERROR  Invalid server number in command: P0:2,0\n",
+       {},
+       0},
+      {{"/P0:-1,0"},
+       CLINK_INVALID_SERVER,
+       "QVX8010:ERROR  Invalid server number in command: P0:-1,0\n",
+       {},
+       0},
       // Unit numbers.
       {{"/N4:DISC1"}, CLINK_INVALID_UNIT, "QVX8004:ERROR  Invalid drive 4 specified.\n", {}, 0},
       {{"/N12:DISC1"}, CLINK_INVALID_UNIT, "QVX8004:ERROR  Invalid drive 12 specified.\n", {}, 0},
-      {{"/N"}, CLINK_INVALID_PARAMETER, "QVX8005:ERROR  Invalid parameter \"/N\" specified.\n", {}, 0},
-      {{"/Px:1,1"}, CLINK_INVALID_PARAMETER, "QVX8005:ERROR  Invalid parameter \"/Px:1,1\" specified.\n", {}, 0},
+      {{"/N"},
+       CLINK_INVALID_PARAMETER,
+       "QVX8005:ERROR  Invalid parameter \"/N\" specified.\n",
+       {},
+       0},
+      {{"/Px:1,1"},
+       CLINK_INVALID_PARAMETER,
+       "QVX8005:ERROR  Invalid parameter \"/Px:1,1\" specified.\n",
+       {},
+       0},
       // Several in one argument, several arguments; the first error stops
       // the list and what was done before it stays.
       {{"/N0:DISC1/P1:0,0"}, 0, "", {{0, disc1_upper}, {1, encyclo}}, 2},
-      {{"/N0:DISC1", "/N1:NOPE", "/N2:ATLAS"}, CLINK_NAME_NOT_FOUND,
-       "QVX800A:ERROR  Disc volume name: NOPE  Not Found\n", {{0, disc1_upper}, {2, free_unit}}, 1},
+      {{"/N0:DISC1", "/N1:NOPE", "/N2:ATLAS"},
+       CLINK_NAME_NOT_FOUND,
+       "QVX800A:ERROR  Disc volume name: NOPE  Not Found\n",
+       {{0, disc1_upper}, {2, free_unit}},
+       1},
       // Options are skipped in the mount pass; nothing mounted is an error.
-      {{"/O/R/D:X/S:5/?"}, CLINK_NO_VOLUMES_GIVEN, "QVX8006:ERROR  No disk names and/or ids were specified.\n",
-       {}, 0},
+      {{"/O/R/D:X/S:5/?"},
+       CLINK_NO_VOLUMES_GIVEN,
+       "QVX8006:ERROR  No disk names and/or ids were specified.\n",
+       {},
+       0},
   };
   for (const Case& c : cases) {
     Start();
@@ -198,7 +251,8 @@ TEST_F(ClinkMount, LongParametersAreCutToFitTheMessage) {
   const Case cases[] = {
       {"/N0:" + long_text, "QVX800A:ERROR  Disc volume name: AAAA", "AAA  Not Found\n"},
       {"/I0:" + long_text, "QVX8003:ERROR  Invalid id AAAA", "AAA specified.\n"},
-      {"/P0:" + long_text, "QVX8008:ERROR  Missing or invalid parameter in command:P0:AAAA", "AAA\n"},
+      {"/P0:" + long_text, "QVX8008:ERROR  Missing or invalid parameter in command:P0:AAAA",
+       "AAA\n"},
       {"/N" + long_text, "QVX8005:ERROR  Invalid parameter \"/NAAAA", "AAA\" specified.\n"},
   };
   for (const Case& c : cases) {

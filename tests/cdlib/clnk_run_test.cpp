@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt.h"
 #include "platform/machine.h"
 #include "tests/cdlib/tavix_fixture.h"
-#include "platform/crt.h"
 #include "tests/support/child_run.h"
 #include "workstn/cdlib/cdrdoreq.h"
 
@@ -46,7 +46,9 @@ void ExpectTable(const std::vector<ClinkVolume>& got, const std::vector<Volume>&
   for (size_t i = 0; i < g.size(); ++i) {
     EXPECT_TRUE(g[i].name == want[i].name && g[i].server == want[i].server &&
                 g[i].drive == want[i].drive && g[i].id == want[i].id)
-        << "entry " << i << "\ngot:\n" << Show(g) << "want:\n" << Show(want);
+        << "entry " << i << "\ngot:\n"
+        << Show(g) << "want:\n"
+        << Show(want);
   }
 }
 
@@ -67,7 +69,8 @@ TEST_F(ClinkStart, ServerSearchFillsServerAndVolumeTables) {
   EXPECT_EQ(mem().Read16(ServerEntry(0) + 19), 4);
   // Server 1 was not asked for: one server is the default.
   EXPECT_EQ(mem().Read16(ServerEntry(1) + 17), 0xFFFF);
-  ExpectTable(table_, {{"ENCYCLO", 0, 0, 0x1234}, {"", -1, 0, 0}, {"disc1", 0, 2, 0x5678}, {"", -1, 0, 0}});
+  ExpectTable(table_,
+              {{"ENCYCLO", 0, 0, 0x1234}, {"", -1, 0, 0}, {"disc1", 0, 2, 0x5678}, {"", -1, 0, 0}});
 }
 
 TEST_F(ClinkStart, RequestsOfASearchInOrder) {
@@ -79,7 +82,7 @@ TEST_F(ClinkStart, RequestsOfASearchInOrder) {
     uint16_t drive;
   };
   const std::vector<Want> want = {
-      {0xC5, 0, 0}, {0xC1, 0, 0}, {0xC4, 0, 0}, {0xC0, 0, 0},                 // first call
+      {0xC5, 0, 0}, {0xC1, 0, 0}, {0xC4, 0, 0}, {0xC0, 0, 0},                // first call
       {0xC0, 0, 0}, {0x0C, 0, 0}, {0x0C, 0, 1}, {0x0C, 0, 2}, {0x0C, 0, 3},  // second call
   };
   const std::vector<pc::tavix::Request>& got = driver().requests();
@@ -113,13 +116,15 @@ TEST_F(ClinkStart, ServersVariableIsKeptWithinOneToTwentyNine) {
     int16_t min_servers;
   };
   const Case cases[] = {
-      {"TAVIXSERVERS", "0", 1},    {"TAVIXSERVERS", "-4", 1},   {"TAVIXSERVERS", "40", 29},
-      {"TAVIXSERVERS", "2", 2},    {"TAVIXSERVERS ", "3", 3},   {"TAVIXSERVERS", "5 servers", 5},
-      {"TAVIXSERVERS", "many", 1}, {"TAVIXSERVERS", "29", 29},  {"TAVIXSERVERS", "70000", 29},
+      {"TAVIXSERVERS", "0", 1},    {"TAVIXSERVERS", "-4", 1},  {"TAVIXSERVERS", "40", 29},
+      {"TAVIXSERVERS", "2", 2},    {"TAVIXSERVERS ", "3", 3},  {"TAVIXSERVERS", "5 servers", 5},
+      {"TAVIXSERVERS", "many", 1}, {"TAVIXSERVERS", "29", 29}, {"TAVIXSERVERS", "70000", 29},
   };
   // Thirty configured servers, of which 0 and 1 answer.
-  const std::string network = std::string(cdlib_test::kNetwork).replace(
-      std::string(cdlib_test::kNetwork).find("configured_servers = 2"), 22, "configured_servers = 30");
+  const std::string network =
+      std::string(cdlib_test::kNetwork)
+          .replace(std::string(cdlib_test::kNetwork).find("configured_servers = 2"), 22,
+                   "configured_servers = 30");
   for (const Case& c : cases) {
     ClearVariables();
     ::setenv(c.name, c.value, 1);
@@ -135,14 +140,15 @@ TEST_F(ClinkStart, TooFewConfiguredServers) {
   ::setenv("TAVIXSERVERS", "3", 1);
   Boot();
   EXPECT_EQ(ClinkRun(0, nullptr, 0, 1), CLINK_TOO_MANY_SERVERS);
-  EXPECT_STREQ(ClinkErrorText, "QVX8007:ERROR  Too many servers requested\nConfigured = 2  Minimum required=3\n");
+  EXPECT_STREQ(ClinkErrorText,
+               "QVX8007:ERROR  Too many servers requested\nConfigured = 2  Minimum required=3\n");
 }
 
 TEST_F(ClinkStart, DriverNameFromTheVariableAndTheOption) {
   struct Case {
     const char* variable;  // "NAME=value" or empty
     std::vector<std::string> params;
-    const char* device;    // in the description
+    const char* device;  // in the description
     uint16_t result;
     const char* driver_name;
   };
@@ -160,12 +166,14 @@ TEST_F(ClinkStart, DriverNameFromTheVariableAndTheOption) {
   for (const Case& c : cases) {
     ClearVariables();
     const std::string v = c.variable;
-    if (!v.empty()) ::setenv(v.substr(0, v.find('=')).c_str(), v.substr(v.find('=') + 1).c_str(), 1);
+    if (!v.empty())
+      ::setenv(v.substr(0, v.find('=')).c_str(), v.substr(v.find('=') + 1).c_str(), 1);
     Boot(std::string("[tavix]\ndevice = \"") + c.device + "\"\n[[tavix.server]]\nname = \"S\"\n");
     std::vector<const char*> argv = {"APPMENU"};
     for (const std::string& p : c.params) argv.push_back(p.c_str());
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ClinkRun(static_cast<int16_t>(argv.size()), argv.data(), 0, 1), c.result) << c.variable;
+    EXPECT_EQ(ClinkRun(static_cast<int16_t>(argv.size()), argv.data(), 0, 1), c.result)
+        << c.variable;
     testing::internal::GetCapturedStdout();
     EXPECT_STREQ(DriverName, c.driver_name) << c.variable;
   }

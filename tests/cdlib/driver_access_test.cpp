@@ -72,8 +72,8 @@ TEST_F(DriverAccess, DrvOpenCases) {
   struct Case {
     const char* what;
     std::string toml;
-    const char* name;      // for DrvSetName; null: not called
-    const char* file;      // a disk file made first
+    const char* name;  // for DrvSetName; null: not called
+    const char* file;  // a disk file made first
     int16_t result;
     std::string printed;
     uint16_t units;
@@ -159,7 +159,8 @@ TEST_F(DriverAccess, HeaderControlBlockAndPacketsAreLaidOutByteForByte) {
     pc::RealPtr at;
     uint32_t size;
   };
-  const Block blocks[] = {{DrvHeader(), 17}, {DrvControlBlock(), 5}, {DrvPacket(), 29}, {DrvInfoPacket(), 29}};
+  const Block blocks[] = {
+      {DrvHeader(), 17}, {DrvControlBlock(), 5}, {DrvPacket(), 29}, {DrvInfoPacket(), 29}};
   for (const Block& a : blocks) {
     for (const Block& b : blocks) {
       if (a.at == b.at) continue;

@@ -54,7 +54,8 @@ class TavixFixture : public ::testing::Test {
 
   // The variables that would reach the library from the host's shell.
   static void ClearVariables() {
-    for (const char* name : {"TAVIXDVR", "TAVIXDVR ", "TAVIXSERVERS", "TAVIXSERVERS "}) ::unsetenv(name);
+    for (const char* name : {"TAVIXDVR", "TAVIXDVR ", "TAVIXSERVERS", "TAVIXSERVERS "})
+      ::unsetenv(name);
   }
 
   void Boot(const std::string& toml = kNetwork) {

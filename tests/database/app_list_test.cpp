@@ -40,12 +40,18 @@ TEST(CompareAppNames, OrderingRule) {
       {"Word", "word", 1},
       {"", "A", 1},  // the empty name is a prefix of every name
       {"A", "", 0},
-      {"_x", "ax", 1},  // 5Fh against folded 41h
-      {"`x", "Ax", 1},  // 60h is not a letter and does not fold
+      {"_x", "ax", 1},   // 5Fh against folded 41h
+      {"`x", "Ax", 1},   // 60h is not a letter and does not fold
       {"\x80", "A", 0},  // bytes from 80h on are negative and sort first
       {"A", "\xFF", 1},
-      {"\x8E" "pfel", "Apfel", 0},  // code page 437 A-umlaut before ASCII
-      {"\x84" "pfel", "\x8E" "pfel", 0},  // a-umlaut is not upper-cased: 84h < 8Eh
+      {"\x8E"
+       "pfel",
+       "Apfel", 0},  // code page 437 A-umlaut before ASCII
+      {"\x84"
+       "pfel",
+       "\x8E"
+       "pfel",
+       0},                  // a-umlaut is not upper-cased: 84h < 8Eh
       {"\xE4", "\xC4", 1},  // no locale folding of bytes above 7Fh
   };
   for (const auto& c : cases) {

@@ -74,8 +74,7 @@ kit_test::Screen run_report(const Bytes& file, const std::vector<int>& keys) {
 TEST(ConversionReport, TwoRepairedLinesOfOneApplication) {
   const kit_test::Screen s = run_report(file_30x("3.00", {2}), {'x'});
   // The report window: rows 0 to 12 (3 x 2 deleted lines + 6), bordered.
-  EXPECT_NE(s.Text(0).find("Database APPLFILE.DAT 3.00 -> 4.01 update"), std::string::npos)
-      << s;
+  EXPECT_NE(s.Text(0).find("Database APPLFILE.DAT 3.00 -> 4.01 update"), std::string::npos) << s;
   EXPECT_EQ(s.Text(2, 4, 35), "1 applications were updated.    ") << s;
   EXPECT_EQ(s.Text(3, 4, 40), "Of these, 1 application was repaired.") << s;
   EXPECT_EQ(s.Text(5, 4, 27), "In the application, App0") << s;
@@ -113,7 +112,8 @@ TEST(ConversionReport, MoreThanFiveRepairedScrolls) {
   const kit_test::Screen s = run_report(file_30x("3.00", {1, 1, 1, 1, 1, 1}),
                                         {0, 0x50, 0, 0x4F, 0, 0x47, 0, 0x51, -1, 'q'});
   EXPECT_EQ(s.ToString().find("6 applications were updated."), std::string::npos)
-      << "the view moved down by a page\n" << s;
+      << "the view moved down by a page\n"
+      << s;
   EXPECT_EQ(s.Text(24, 2, 73),
             "   Up,Down arrow  Page Up,Down  Home  End    (Any Other Key to continue)")
       << s;

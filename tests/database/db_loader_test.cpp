@@ -36,8 +36,8 @@ Bytes record200(const std::string& name, const std::string& count, const std::st
 
 // A version 3.0x record: 512 bytes, then the volume fields of exactly 32
 // bytes and one unused byte.
-Bytes record30x(const std::string& name, const std::string& kind,
-                const std::vector<Bytes>& volumes, const std::vector<std::string>& lines) {
+Bytes record30x(const std::string& name, const std::string& kind, const std::vector<Bytes>& volumes,
+                const std::vector<std::string>& lines) {
   Bytes r(512, 0);
   put(r, 0, name);
   put(r, 33, std::to_string(volumes.size()));
@@ -84,16 +84,27 @@ class LoadDatabaseTest : public ::testing::Test {
 TEST_F(LoadDatabaseTest, CurrentFormatRoundTripsByteForByte) {
   const Bytes file = DbBuilder()
                          .version()
-                         .app("Atlas", 2).map_type(0)
-                         .volume_by_name("DISC1").volume_by_name("DISC2", 1, 0x1234)
-                         .dos_script("cd \\atlas\natlas\n").note("World atlas")
+                         .app("Atlas", 2)
+                         .map_type(0)
+                         .volume_by_name("DISC1")
+                         .volume_by_name("DISC2", 1, 0x1234)
+                         .dos_script("cd \\atlas\natlas\n")
+                         .note("World atlas")
                          .record(12, {0, 0, 1, 0})
                          .record(12, {0xFF})
-                         .app("Lexicon", 1).map_type(0).volume_by_id(0xA1B2C3, 6)
+                         .app("Lexicon", 1)
+                         .map_type(0)
+                         .volume_by_id(0xA1B2C3, 6)
                          .record(10, {})
-                         .app("Mail", 2).map_type(1).pair("SYS", "FS1").pair("APPS", "FS2")
-                         .win_command("C:\\MAIL\\MAIL.EXE\n/q\n").note("")
-                         .app("Pos", 1).map_type(0).volume_by_position("SRV1", 3)
+                         .app("Mail", 2)
+                         .map_type(1)
+                         .pair("SYS", "FS1")
+                         .pair("APPS", "FS2")
+                         .win_command("C:\\MAIL\\MAIL.EXE\n/q\n")
+                         .note("")
+                         .app("Pos", 1)
+                         .map_type(0)
+                         .volume_by_position("SRV1", 3)
                          .bytes();
   EXPECT_EQ(load(file), 1);
   ASSERT_EQ(app_count, 4);
@@ -119,8 +130,11 @@ TEST_F(LoadDatabaseTest, OnlyAVersionRecordIsAnEmptyList) {
 TEST_F(LoadDatabaseTest, TaggedVersion400HasNoMapTypeRecords) {
   const Bytes file = DbBuilder()
                          .version("4.00 APPLICATION DATABASE VERSION")
-                         .app("Beta", 2).volume_by_name("B1").volume_by_id(0x77)
-                         .app("Alpha", 0).dos_script("run\n")
+                         .app("Beta", 2)
+                         .volume_by_name("B1")
+                         .volume_by_id(0x77)
+                         .app("Alpha", 0)
+                         .dos_script("run\n")
                          .bytes();
   EXPECT_EQ(load(file), 1);
   ASSERT_EQ(app_count, 2);
@@ -197,9 +211,8 @@ TEST_F(LoadDatabaseTest, Version30xVolumeFieldsAndRepair) {
   const std::string other_long(51, 'M');
   Bytes disc1 = text_bytes("DISC1");
   disc1.resize(32, 0);  // DISC1 and 27 NULs
-  const Bytes record =
-      record30x("Repair", "N", {disc1, text_bytes("VOL2")},
-                {"first", long_line, "third", other_long, std::string(50, 'k')});
+  const Bytes record = record30x("Repair", "N", {disc1, text_bytes("VOL2")},
+                                 {"first", long_line, "third", other_long, std::string(50, 'k')});
 
   struct Case {
     const char* version;
@@ -218,8 +231,8 @@ TEST_F(LoadDatabaseTest, Version30xVolumeFieldsAndRepair) {
     EXPECT_EQ(a->volumes[0].ref_flags, VOL_BY_NAME);
     EXPECT_EQ(std::string(a->volumes[0].ref_value.text), "DISC1" + std::string(27, ' '));
     EXPECT_EQ(std::string(a->volumes[1].ref_value.text), "VOL2" + std::string(28, ' '));
-    const std::string expected = "first\n" + c.line1 + "\nthird\n" + c.line3 + "\n" +
-                                 std::string(50, 'k') + "\n\n\n\n\n";
+    const std::string expected =
+        "first\n" + c.line1 + "\nthird\n" + c.line3 + "\n" + std::string(50, 'k') + "\n\n\n\n\n";
     EXPECT_EQ(std::string(a->script), expected) << c.version;
     EXPECT_EQ(database_modified, 0) << "appmenu converts in memory only";
     testing_db::free_whole_list();
@@ -254,16 +267,18 @@ TEST_F(LoadDatabaseTest, MalformedRecordsStayInBounds) {
       DbBuilder()
           .version()
           .record(12, {1, 2, 3})  // kept record before any application: dropped
-          .app("Odd", 1).map_type(0)
+          .app("Odd", 1)
+          .map_type(0)
           .volume_by_position("A_SERVER_NAME_OF_24_CHAR", 7)  // server name cut to 16
-          .volume_by_name("EXTRA")                           // beyond entry_count
+          .volume_by_name("EXTRA")                            // beyond entry_count
           .record(3, DbBuilder::cat({DbBuilder::word(0), DbBuilder::word(2),
                                      DbBuilder::word(0x5678), DbBuilder::word(0x1234),
                                      DbBuilder::word(0xEEEE)}))  // ID record of length 10
-          .pair("V", "S")  // pairs in a CD application
+          .pair("V", "S")                                        // pairs in a CD application
           .note("still in step")
           .app("NoArrays", 2)  // no map-type record
-          .app("NoPairs", 1).map_type(1)
+          .app("NoPairs", 1)
+          .map_type(1)
           .bytes();
   EXPECT_EQ(load(file), 1);
   ASSERT_EQ(app_count, 3);

@@ -59,10 +59,14 @@ TEST_F(WriteDatabaseTest, RecordsOfEachKindByteForByte) {
        },
        DbBuilder().version().app("Word", 2).map_type(0).volume_by_id(0x1A2B3C).volume_by_id(7)},
       {"SRV1 by position 3",
-       [] { return testing_db::make_cd_app("Pos", {{VOL_BY_POSITION, "SRV1", 0, 3}}); },
+       [] {
+         return testing_db::make_cd_app("Pos", {{VOL_BY_POSITION, "SRV1", 0, 3}});
+       },
        DbBuilder().version().app("Pos", 1).map_type(0).volume_by_position("SRV1", 3)},
       {"a NetWare pair: volume before server",
-       [] { return testing_db::make_netware_app("Net", {{"SYS", "FS1"}}); },
+       [] {
+         return testing_db::make_netware_app("Net", {{"SYS", "FS1"}});
+       },
        DbBuilder().version().app("Net", 1).map_type(1).pair("SYS", "FS1")},
       {"an empty script and an empty note",
        [] {
@@ -101,9 +105,10 @@ TEST_F(WriteDatabaseTest, RecordsOfEachKindByteForByte) {
            .record(1, {'x', 0})},
       {"the lowest set flag decides the form",
        [] {
-         return testing_db::make_cd_app(
-             "Flags", {{VOL_BY_ID | VOL_BY_POSITION, "", 0xBEEF}, {VOL_BY_NAME | VOL_BY_ID, "N"},
-                       {0, ""}, {VOL_BY_POSITION | 8, "S", 0, 12, 0x5555}});
+         return testing_db::make_cd_app("Flags", {{VOL_BY_ID | VOL_BY_POSITION, "", 0xBEEF},
+                                                  {VOL_BY_NAME | VOL_BY_ID, "N"},
+                                                  {0, ""},
+                                                  {VOL_BY_POSITION | 8, "S", 0, 12, 0x5555}});
        },
        DbBuilder()
            .version()
@@ -130,21 +135,24 @@ TEST_F(WriteDatabaseTest, RecordsOfEachKindByteForByte) {
 
 TEST_F(WriteDatabaseTest, ApplicationsInListOrder) {
   for (const char* n : {"abc", "ABCD", "Abc"}) insert_app(testing_db::make_app(n));
-  EXPECT_EQ(hex(written()),
-            hex(DbBuilder()
-                    .version()
-                    .app("ABCD", 0).map_type(0)
-                    .app("abc", 0).map_type(0)
-                    .app("Abc", 0).map_type(0)
-                    .bytes()));
+  EXPECT_EQ(hex(written()), hex(DbBuilder()
+                                    .version()
+                                    .app("ABCD", 0)
+                                    .map_type(0)
+                                    .app("abc", 0)
+                                    .map_type(0)
+                                    .app("Abc", 0)
+                                    .map_type(0)
+                                    .bytes()));
 }
 
 TEST_F(WriteDatabaseTest, NoNewlineTranslation) {
   app_record* a = testing_db::make_app("A");
   testing_db::set_script(a, "line1\nline2\r\n");
   insert_app(a);
-  EXPECT_EQ(hex(written()),
-            hex(DbBuilder().version().app("A", 0).map_type(0).dos_script("line1\nline2\r\n").bytes()));
+  EXPECT_EQ(
+      hex(written()),
+      hex(DbBuilder().version().app("A", 0).map_type(0).dos_script("line1\nline2\r\n").bytes()));
 }
 
 TEST_F(WriteDatabaseTest, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {

@@ -39,8 +39,8 @@ Pick run_pick(int count, const std::string& keys, int16_t resume = 0, int16_t br
           if (i % 2 == 0) testing_db::set_note(a, std::string("note of ") + name);
           insert_app(a);
         }
-        const int16_t w = WinOpen(2, 12, 20, 55, " Choose an Application to run ", 10,
-                                  app_count + 4, 47, 2, ' ');
+        const int16_t w =
+            WinOpen(2, 12, 20, 55, " Choose an Application to run ", 10, app_count + 4, 47, 2, ' ');
         WinHide(w);
         fill_application_rows();
         WinShow(w);
@@ -61,9 +61,10 @@ TEST(PickList, KeysOnAShortList) {
     const char* keys;
     int16_t row;  // row chosen with the final Enter
   } cases[] = {
-      {"{PgDn}{Enter}", 2}, {"{End}{Enter}", 2},       {"{Up}{Enter}", 0},
-      {"{Down}{Down}{Down}{Down}{Enter}", 2},           {"{End}{Home}{Enter}", 0},
-      {"{Down}{PgUp}{Enter}", 0},                       {"x{F3}{Down}{Enter}", 1},
+      {"{PgDn}{Enter}", 2},      {"{End}{Enter}", 2},
+      {"{Up}{Enter}", 0},        {"{Down}{Down}{Down}{Down}{Enter}", 2},
+      {"{End}{Home}{Enter}", 0}, {"{Down}{PgUp}{Enter}", 0},
+      {"x{F3}{Down}{Enter}", 1},
   };
   for (const auto& c : cases) {
     const Pick p = run_pick(3, c.keys);
@@ -99,12 +100,9 @@ TEST(PickList, LongListPagesAndEnd) {
     const char* keys;
     int16_t row, top;
   } cases[] = {
-      {"{PgDn}{Enter}", 19, 19},
-      {"{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Enter}", 99, 81},
-      {"{End}{Enter}", 99, 81},
-      {"{Down*19}{Enter}", 19, 1},
-      {"{End}{Up*19}{Enter}", 80, 80},
-      {"{PgDn}{PgUp}{Enter}", 0, 0},
+      {"{PgDn}{Enter}", 19, 19},       {"{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Enter}", 99, 81},
+      {"{End}{Enter}", 99, 81},        {"{Down*19}{Enter}", 19, 1},
+      {"{End}{Up*19}{Enter}", 80, 80}, {"{PgDn}{PgUp}{Enter}", 0, 0},
   };
   for (const auto& c : cases) {
     const Pick p = run_pick(100, c.keys);

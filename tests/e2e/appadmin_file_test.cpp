@@ -43,7 +43,9 @@ std::vector<uint8_t> database(const std::vector<std::string>& names) {
   return b.bytes();
 }
 
-std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 TEST(AppadminDelete, LastApplicationAndAnswerN) {
   // A file as the writer would never make it (no map-type record): a save
@@ -69,9 +71,9 @@ TEST(AppadminDelete, LastApplicationAndAnswerN) {
 
 TEST(AppadminDelete, DeleteEditAndCopyOnAnEmptyList) {
   ProgramRun run;
-  const RunResult r = run.Run(
-      "appadmin", {},
-      kDelete + "{Enter}" + kEdit + "{Enter}" + kCopy + "NEW.DAT{Enter}{Enter}{Esc}" + kBack + kQuit);
+  const RunResult r = run.Run("appadmin", {},
+                              kDelete + "{Enter}" + kEdit + "{Enter}" + kCopy +
+                                  "NEW.DAT{Enter}{Enter}{Esc}" + kBack + kQuit);
   EXPECT_EQ(r.status, 0) << r.out << r.screen;
   EXPECT_EQ(hex(run.ReadFile("NEW.DAT")), hex(DbBuilder().version().bytes()));
   EXPECT_FALSE(run.Exists("APPLFILE.DAT"));
@@ -103,9 +105,12 @@ TEST(AppadminExport, ByteForByte) {
       {"Windows, DOS by name, by position", kinds.bytes(),
        "4.01 APPLICATION DATABASE VERSION\r\n"
        "\r\nappl name : \tCalc\r\nWINDOWS application\r\nmap type : \tCLINK\r\nnum vol : \t0\r\n"
-       "appl note : \t" + pad("", 50) + "\r\n"
-       "EXECUTABLE PATH AND FILENAME:\r\n" + pad("C:\\WIN\\CALC.EXE", 50) +
-           "\r\nCOMMAND LINE OPTIONS:\r\n" + pad("/s", 50) + "\r\n\r\n"
+       "appl note : \t" +
+           pad("", 50) +
+           "\r\n"
+           "EXECUTABLE PATH AND FILENAME:\r\n" +
+           pad("C:\\WIN\\CALC.EXE", 50) + "\r\nCOMMAND LINE OPTIONS:\r\n" + pad("/s", 50) +
+           "\r\n\r\n"
            "\r\nappl name : \tEncyclopedia\r\nDOS application\r\nmap type : \tCLINK\r\n"
            "num vol : \t1\r\nvol 0\tvol name : \tENCYC_94\r\nappl note : \tby name\r\n"
            "application script : \r\ncd \\encyc\r\nencyc\r\n"
@@ -130,9 +135,9 @@ TEST(AppadminExport, FileThatCannotBeCreated) {
   ProgramRun run;
   const std::string add = "a{Enter}Win{Enter}0{Enter}{Enter}w{Enter}P{Enter}{Enter}";
   const RunResult shown = run.Run("appadmin", {}, add + kExport + "NODIR\\OUT.TXT{Enter}");
-  EXPECT_NE(shown.screen.find("Unable to open the text file."), std::string::npos)
-      << shown.screen;
-  const RunResult r = run.Run("appadmin", {}, add + kExport + "NODIR\\OUT.TXT{Enter}x" + kBack + kQuit);
+  EXPECT_NE(shown.screen.find("Unable to open the text file."), std::string::npos) << shown.screen;
+  const RunResult r =
+      run.Run("appadmin", {}, add + kExport + "NODIR\\OUT.TXT{Enter}x" + kBack + kQuit);
   EXPECT_EQ(r.status, 0) << r.out << r.screen;
   EXPECT_EQ(r.out.find("TERMINAL ERROR"), std::string::npos) << r.out;
   EXPECT_EQ(hex(run.ReadFile("APPLFILE.DAT")),
@@ -173,8 +178,8 @@ TEST(AppadminMerge, StoppedMergeLeavesTheCurrentFileItsOwn) {
     ProgramRun preview;
     preview.WriteFile("APPLFILE.DAT", database({"Atlas"}));
     preview.WriteFile("OTHER.DAT", database({"Writer"}));
-    const RunResult box = preview.Run("appadmin", {},
-                                      add + kMerge + "OTHER.DAT   {Enter}NONE.DAT{Enter}NEW.DAT{Enter}");
+    const RunResult box = preview.Run(
+        "appadmin", {}, add + kMerge + "OTHER.DAT   {Enter}NONE.DAT{Enter}NEW.DAT{Enter}");
     EXPECT_EQ(cells(box, 17, 1, 39), " does not exist - aborting - Hit a key.") << box.screen;
   }
   const RunResult r = run.Run(
@@ -203,7 +208,9 @@ TEST(AppadminCopy, ToTheCurrentNameAndToANewName) {
     std::vector<uint8_t> copy;     // NEW.DAT afterwards, empty: none
   } cases[] = {
       {"current name: the deselected application goes",
-       kCopy + "applfile.dat{Enter} {Enter}{Esc}" + kBack, database({"Census"}), {}},
+       kCopy + "applfile.dat{Enter} {Enter}{Esc}" + kBack,
+       database({"Census"}),
+       {}},
       {"new name, every mark left", kCopy + "NEW.DAT{Enter}{Enter}{Esc}" + kBack,
        database({"Atlas", "Census"}), database({"Atlas", "Census"})},
       {"a name with a blank is cut at the blank",

@@ -43,7 +43,6 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-
 const std::string kBuild = APPMGR_BUILD_DIR;
 const std::string kSource = APPMGR_SOURCE_DIR;
 
@@ -62,10 +61,10 @@ TEST(AppadminTmux, AddOnTheDemoWorkstationThenAppmenuReadsIt) {
   {
     TmuxSession tmux;
     const fs::path exit_file = dir / "exit";
-    tmux.Start("cd " + TmuxSession::Quote(dir.string()) +
-               " && WORKSTATION_FILE=" + TmuxSession::Quote((dir / "workstation.toml").string()) +
-               " TERM=xterm-256color " + TmuxSession::Quote(kBuild + "/workstn/utils/manager/appadmin") +
-               "; echo $? > " + TmuxSession::Quote(exit_file.string()) + "; sleep 30");
+    tmux.Start("cd " + TmuxSession::Quote(dir.string()) + " && WORKSTATION_FILE=" +
+               TmuxSession::Quote((dir / "workstation.toml").string()) + " TERM=xterm-256color " +
+               TmuxSession::Quote(kBuild + "/workstn/utils/manager/appadmin") + "; echo $? > " +
+               TmuxSession::Quote(exit_file.string()) + "; sleep 30");
     ASSERT_TRUE(tmux.WaitFor("Application Manager")) << tmux.Capture();
     tmux.Keys("a Enter");
     ASSERT_TRUE(tmux.WaitFor("Add an Application")) << tmux.Capture();
@@ -117,13 +116,13 @@ TEST(AppadminTmux, AddOnTheDemoWorkstationThenAppmenuReadsIt) {
   // appmenu loads it and lists the application (the demo's TAVIX1 holds
   // ENCYC_94): its pick list, where it waits for the first key, shows it.
   const fs::path dump = dir / "appmenu-screen.txt";
-  const std::string out =
-      shell("cd " + TmuxSession::Quote(dir.string()) +
-            " && WORKSTATION_FILE=" + TmuxSession::Quote((dir / "workstation.toml").string()) +
-            " WORKSTATION_HEADLESS=1 WORKSTATION_KEYS= "
-            " WORKSTATION_SCREEN_DUMP=" +
-            TmuxSession::Quote(dump.string()) + " " + TmuxSession::Quote(kBuild + "/workstn/utils/manager/appmenu") +
-            " /S </dev/null 2>/dev/null; echo status $?");
+  const std::string out = shell("cd " + TmuxSession::Quote(dir.string()) + " && WORKSTATION_FILE=" +
+                                TmuxSession::Quote((dir / "workstation.toml").string()) +
+                                " WORKSTATION_HEADLESS=1 WORKSTATION_KEYS= "
+                                " WORKSTATION_SCREEN_DUMP=" +
+                                TmuxSession::Quote(dump.string()) + " " +
+                                TmuxSession::Quote(kBuild + "/workstn/utils/manager/appmenu") +
+                                " /S </dev/null 2>/dev/null; echo status $?");
   EXPECT_NE(out.find("status 99"), std::string::npos) << out;
   EXPECT_NE(slurp(dump).find("Encyclopedia"), std::string::npos) << slurp(dump);
   fs::remove_all(dir);

@@ -81,10 +81,18 @@ TEST(AppadminVolumes, PanelListsBothKindsOfServers) {
   ProgramRun run(kNetwork);
   const RunResult r = run.Run("appadmin", {}, "{F1}");
   const std::vector<std::string> rows = {
-      " Tavix: TAVIX1",      "    0 (00e94a) ENCYC_94", "    1 (0001a1) PHONE_A",
-      " Tavix: TAVIX2",      "    0 (3e0001) MEDLINE",  "    1 (0a1b2c) ATLAS_OF",
-      " NetWare: FS_MAIN",   "    SYS",                 "    APPS",
-      " NetWare: FS_DOCS",   "    DATA",                "",
+      " Tavix: TAVIX1",
+      "    0 (00e94a) ENCYC_94",
+      "    1 (0001a1) PHONE_A",
+      " Tavix: TAVIX2",
+      "    0 (3e0001) MEDLINE",
+      "    1 (0a1b2c) ATLAS_OF",
+      " NetWare: FS_MAIN",
+      "    SYS",
+      "    APPS",
+      " NetWare: FS_DOCS",
+      "    DATA",
+      "",
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(panel_row(r, 4 + static_cast<int>(i)), pad(rows[i], 23)) << i << "\n" << r.screen;
@@ -105,8 +113,8 @@ TEST(AppadminVolumes, NoNetworkPanelTwiceAndQuitSavesTheChange) {
 
   // A change, then the small panel opened and closed twice: the program
   // goes on and Quit saves the change.
-  const RunResult r =
-      run.Run("appadmin", {}, kAdd + "Win{Enter}0{Enter}" + kWindowsEnd + "{F1}{Tab}{F1}{F1}{F1}" + kQuit);
+  const RunResult r = run.Run(
+      "appadmin", {}, kAdd + "Win{Enter}0{Enter}" + kWindowsEnd + "{F1}{Tab}{F1}{F1}{F1}" + kQuit);
   EXPECT_EQ(r.status, 0) << r.out << r.screen;
   EXPECT_EQ(r.out.find("TERMINAL ERROR"), std::string::npos) << r.out;
   EXPECT_EQ(hex(run.ReadFile("APPLFILE.DAT")),
@@ -179,11 +187,17 @@ TEST(AppadminVolumes, PlacedEntriesAreSaved) {
        windows_tail(DbBuilder().version().app(pad("Ids", 32), 1).map_type(0).volume_by_id(0x1A1))},
       {"a server and position",
        kAdd + "Pos{Enter}1{Enter}c{Enter}p{Enter}{F1}{Tab}{Down*3}{Enter}x" + kWindowsEnd,
-       windows_tail(DbBuilder().version().app(pad("Pos", 32), 1).map_type(0).volume_by_position(
-           pad("TAVIX2", 16), 1))},
+       windows_tail(DbBuilder()
+                        .version()
+                        .app(pad("Pos", 32), 1)
+                        .map_type(0)
+                        .volume_by_position(pad("TAVIX2", 16), 1))},
       {"a NetWare pair", kAdd + "Net{Enter}1{Enter}{Enter}{F1}{Tab}{Down*4}{Enter}x" + kWindowsEnd,
-       windows_tail(DbBuilder().version().app(pad("Net", 32), 1).map_type(1).pair(
-           pad("SYS", 15), pad("FS_MAIN", 47)))},
+       windows_tail(DbBuilder()
+                        .version()
+                        .app(pad("Net", 32), 1)
+                        .map_type(1)
+                        .pair(pad("SYS", 15), pad("FS_MAIN", 47)))},
   };
   for (const Case& c : cases) {
     ProgramRun run(kNetwork);

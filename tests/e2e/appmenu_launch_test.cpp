@@ -27,7 +27,8 @@ std::string network(const std::string& mscdex = "tavix_drives = [\"F\", \"G\", \
                     int environment_size = 512) {
   return R"(
 [interpreter]
-environment_size = )" + std::to_string(environment_size) + R"(
+environment_size = )" +
+         std::to_string(environment_size) + R"(
 environment = ['COMSPEC=C:\COMMAND.COM', 'PATH=C:\;C:\DOS', 'TAVIXSERVERS=2']
 
 [tavix]
@@ -43,7 +44,8 @@ name = "TAVIX2"
 drives = [ { volume = "MEDLINE", id = 0x3E0001 }, { volume = "ATLAS", id = 0x0A1B2C } ]
 
 [mscdex]
-)" + mscdex + R"(
+)" + mscdex +
+         R"(
 
 [netware]
 local_drives = 5
@@ -79,14 +81,37 @@ host = "fs_docs_data"
 std::vector<uint8_t> database() {
   return DbBuilder()
       .version()
-      .app("Atlas", 1).map_type(0).volume_by_id(0x0A1B2C).dos_script("atlas\n").note("by ID")
-      .app("Census", 1).map_type(0).volume_by_name("CENSUS_80").dos_script("census\n")
-      .app("Disk Check", 0).map_type(0).dos_script("chkdsk\n").note("general")
-      .app("Encyclopedia", 1).map_type(0).volume_by_name("ENCYC_94   ").dos_script("encyc\n")
-      .app("Phone", 2).map_type(0).volume_by_position("tavix1", 1).volume_by_position("TAVIX1", 2)
+      .app("Atlas", 1)
+      .map_type(0)
+      .volume_by_id(0x0A1B2C)
+      .dos_script("atlas\n")
+      .note("by ID")
+      .app("Census", 1)
+      .map_type(0)
+      .volume_by_name("CENSUS_80")
+      .dos_script("census\n")
+      .app("Disk Check", 0)
+      .map_type(0)
+      .dos_script("chkdsk\n")
+      .note("general")
+      .app("Encyclopedia", 1)
+      .map_type(0)
+      .volume_by_name("ENCYC_94   ")
+      .dos_script("encyc\n")
+      .app("Phone", 2)
+      .map_type(0)
+      .volume_by_position("tavix1", 1)
+      .volume_by_position("TAVIX1", 2)
       .dos_script("phone\n")
-      .app("Spreadsheet", 1).map_type(1).pair("APPS", "FS_MAIN").dos_script("calc\n")
-      .app("Writer", 3).map_type(1).pair("APPS", "FS_MAIN").pair("DATA", "FS_DOCS").pair("SYS", "FS_MAIN")
+      .app("Spreadsheet", 1)
+      .map_type(1)
+      .pair("APPS", "FS_MAIN")
+      .dos_script("calc\n")
+      .app("Writer", 3)
+      .map_type(1)
+      .pair("APPS", "FS_MAIN")
+      .pair("DATA", "FS_DOCS")
+      .pair("SYS", "FS_MAIN")
       .dos_script("wp\n")
       .bytes();
 }
@@ -145,8 +170,18 @@ TEST_F(LaunchTest, EachKindOfApplication) {
   } cases[] = {
       {"general script", {"/S"}, "{Down}{Enter}", "chkdsk\r\n", "", ""},
       {"CD by ID", {}, "{Enter}", "atlas\r\n", "F", "unit 0: server 1 (TAVIX2) drive 1: ATLAS"},
-      {"CD by name with trailing blanks", {}, "{Down}{Enter}", "encyc\r\n", "F", "unit 0: server 0 (TAVIX1) drive 0: ENCYC_94"},
-      {"CD by position", {}, "{Down}{Down}{Enter}", "phone\r\n", "F", "unit 1: server 0 (TAVIX1) drive 2: PHONE_B"},
+      {"CD by name with trailing blanks",
+       {},
+       "{Down}{Enter}",
+       "encyc\r\n",
+       "F",
+       "unit 0: server 0 (TAVIX1) drive 0: ENCYC_94"},
+      {"CD by position",
+       {},
+       "{Down}{Down}{Enter}",
+       "phone\r\n",
+       "F",
+       "unit 1: server 0 (TAVIX1) drive 2: PHONE_B"},
   };
   for (const auto& c : cases) {
     Make();
@@ -199,7 +234,8 @@ TEST_F(LaunchTest, APreviousMappingIsRestored) {
   ASSERT_EQ(Menu({"/D:M"}, "{End}{Up}{Enter}").status, 0);  // Spreadsheet: M to FS_MAIN APPS
   ASSERT_EQ(Menu({"/D:M"}, "{End}{Enter}").status, 0);      // Writer: M, N, O
   const std::string batch = Batch();
-  EXPECT_NE(batch.find("\r\nECHO OFF\r\nmap del M:\r\nmap M:=FS_MAIN/APPS:"), std::string::npos) << batch;
+  EXPECT_NE(batch.find("\r\nECHO OFF\r\nmap del M:\r\nmap M:=FS_MAIN/APPS:"), std::string::npos)
+      << batch;
   EXPECT_EQ(batch.find("map N:="), std::string::npos) << batch;
 }
 
@@ -215,11 +251,26 @@ TEST_F(LaunchTest, EndingsAndTheirStatuses) {
       {"Escape without batch mode", "", {}, "{Esc}", 0, ""},
       {"Escape in batch mode", "", {"/B"}, "{Esc}", 2, ""},
       {"Escape disabled", "", {"/C"}, "{Esc}{Enter}", 0, ""},
-      {"nothing reachable", "", {"/N", "/O"}, "", 4, "\n\n\nNo accessible applications in the database.\n\n"},
+      {"nothing reachable",
+       "",
+       {"/N", "/O"},
+       "",
+       4,
+       "\n\n\nNo accessible applications in the database.\n\n"},
       {"nothing reachable but general scripts", "", {"/N", "/O", "/S"}, "{Enter}", 0, ""},
       {"a drive letter past Z", "", {"/D:Y"}, "{End}{Enter}x", 4, ""},
-      {"no CD ROM extensions in batch mode, Escape", network("present = false"), {"/B"}, "{Esc}", 2, ""},
-      {"environment too small", network("tavix_drives = [\"F\", \"G\", \"H\", \"I\"]", 64), {}, "{Enter}", 4, ""},
+      {"no CD ROM extensions in batch mode, Escape",
+       network("present = false"),
+       {"/B"},
+       "{Esc}",
+       2,
+       ""},
+      {"environment too small",
+       network("tavix_drives = [\"F\", \"G\", \"H\", \"I\"]", 64),
+       {},
+       "{Enter}",
+       4,
+       ""},
   };
   for (const auto& c : cases) {
     Make(c.extra.empty() ? network() : c.extra);

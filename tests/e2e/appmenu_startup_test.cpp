@@ -13,7 +13,8 @@ namespace {
 using testing_db::DbBuilder;
 using testing_ws::ProgramRun;
 
-const std::string kHelpStart = "\n                          APPMENU Help\n\ncommand line parameters";
+const std::string kHelpStart =
+    "\n                          APPMENU Help\n\ncommand line parameters";
 
 TEST(AppmenuStartup, HelpAndBadOptions) {
   ProgramRun run;  // no database anywhere
@@ -26,7 +27,8 @@ TEST(AppmenuStartup, HelpAndBadOptions) {
       {{"/?", "/q"}, 4, "Unknown flag q\n"},
       {{"/M/?"}, 0, kHelpStart},
       {{"/D:9"}, 4, "Invalid drive mapping.\n"},
-      {{";", "/q", "/?"}, 4,
+      {{";", "/q", "/?"},
+       4,
        "\n&&&&&&& The error code returned by msopen is 8002\n\n\n\nQVX9001:ERROR  Unable to "
        "Locate the DataBase.\n"},
   };
@@ -75,7 +77,10 @@ TEST(AppmenuStartup, DatabaseFoundOrTheExactError) {
       // A database that loads but offers nothing here (a general script
       // without /S) ends after the filter: proof that it was read.
       {"DATAFILE names a good file", {}, {{"DATAFILE", "C:\\GOOD.DAT"}}, 4, no_apps},
-      {"/F: wins over DATAFILE", {"/F:C:\\TEXT.DAT"}, {{"DATAFILE", "C:\\GOOD.DAT"}}, 4,
+      {"/F: wins over DATAFILE",
+       {"/F:C:\\TEXT.DAT"},
+       {{"DATAFILE", "C:\\GOOD.DAT"}},
+       4,
        not_database},
   };
   for (const auto& c : cases) {

@@ -29,12 +29,14 @@ std::string run(const std::string& command) {
 }
 
 TEST(DemoScript, MappingsComeBackAfterTheApplication) {
-  const fs::path copy = fs::temp_directory_path() / ("appmgr-demo-script-" + std::to_string(::getpid()));
+  const fs::path copy =
+      fs::temp_directory_path() / ("appmgr-demo-script-" + std::to_string(::getpid()));
   fs::remove_all(copy);
   fs::copy(fs::path(APPMGR_SOURCE_DIR) / "examples" / "demo", copy, fs::copy_options::recursive);
   fs::remove(copy / "workstation.state.toml");
   const std::string build = APPMGR_BUILD_DIR;
-  const std::string tool = build + "/tools/workstation --file " + (copy / "workstation.toml").string();
+  const std::string tool =
+      build + "/tools/workstation --file " + (copy / "workstation.toml").string();
   const std::string env = "APPMGR_BUILD_DIR=" + build + " WORKSTATION_HEADLESS=1 ";
 
   // F: is mapped to FS_MAIN's SYS volume before the menu runs.
@@ -52,7 +54,8 @@ TEST(DemoScript, MappingsComeBackAfterTheApplication) {
   EXPECT_NE(out.find("map F:=FS_MAIN/SYS:"), std::string::npos) << "F: gets SYS back\n" << out;
   const std::string show = run(tool + " show");
   EXPECT_NE(show.find("drive F: connection 1 SYS:"), std::string::npos) << show;
-  EXPECT_EQ(show.find("drive G:"), std::string::npos) << "G: was free before and is free again\n" << show;
+  EXPECT_EQ(show.find("drive G:"), std::string::npos) << "G: was free before and is free again\n"
+                                                      << show;
   fs::remove_all(copy);
 }
 

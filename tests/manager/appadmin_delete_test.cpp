@@ -36,10 +36,16 @@ TEST_F(DeleteTest, KeysDecideWhatIsRemoved) {
       {"a letter the question refuses", {"Atlas"}, "{Enter}x{Enter}{Esc}{Esc}", {"Atlas"}, 0},
       // The second pass starts on the row chosen last, clamped to the
       // shorter list: Enter there takes Census.
-      {"resume clamped", {"Atlas", "Census", "Writer"}, "{End}{Enter}{Enter}{Enter}{Enter}{Esc}",
-       {"Atlas"}, 1},
-      {"resume on the same row", {"Atlas", "Census", "Writer"}, "{Enter}{Enter}{Enter}{Enter}{Esc}",
-       {"Writer"}, 1},
+      {"resume clamped",
+       {"Atlas", "Census", "Writer"},
+       "{End}{Enter}{Enter}{Enter}{Enter}{Esc}",
+       {"Atlas"},
+       1},
+      {"resume on the same row",
+       {"Atlas", "Census", "Writer"},
+       "{Enter}{Enter}{Enter}{Enter}{Esc}",
+       {"Writer"},
+       1},
       {"Esc at once", {"Atlas"}, "{Esc}", {"Atlas"}, 0},
       {"empty list", {}, "{Enter}", {}, 0},
   };

@@ -115,7 +115,8 @@ TEST_F(ExportTest, ApplicationsInListOrderWithUnsavedChanges) {
   database_modified = 1;
   ASSERT_EQ(export_to("OUT.TXT"), 0);
   const std::string block = "\r\nDOS application\r\nmap type : \tCLINK\r\nnum vol : \t0\r\n";
-  EXPECT_EQ(Exported(), kVersion + "\r\nappl name : \tAtlas" + block + "\r\nappl name : \tCensus" + block);
+  EXPECT_EQ(Exported(),
+            kVersion + "\r\nappl name : \tAtlas" + block + "\r\nappl name : \tCensus" + block);
   EXPECT_FALSE(ws_.Exists("APPLFILE.DAT")) << "the export saves nothing";
 }
 
@@ -131,9 +132,9 @@ TEST_F(ExportTest, DialogCutsTheNameAndReplacesAnExistingFile) {
   EXPECT_EQ(s.Text(13, 1, 9), " OUT.TXT ");
   EXPECT_EQ(s.Attr(13, 2), 0x30);
   EXPECT_EQ(s.Text(24, 0, 40), " Type the output filename  (ESC to abort)");
-  EXPECT_EQ(Exported(),
-            kVersion + "\r\nappl name : \tAtlas\r\nDOS application\r\nmap type : \tCLINK\r\n"
-                       "num vol : \t0\r\n");
+  EXPECT_EQ(Exported(), kVersion +
+                            "\r\nappl name : \tAtlas\r\nDOS application\r\nmap type : \tCLINK\r\n"
+                            "num vol : \t0\r\n");
   EXPECT_EQ(ws_.ListFiles(), (std::vector<std::string>{"OUT.TXT"}));
   EXPECT_EQ(ExtraWindows(), 0);
 }

@@ -49,8 +49,11 @@ TEST_F(AdminOptionsTest, PathAndDisplayName) {
       {nullptr, {"/f:x.dat"}, "x.dat", "x.dat", 0},
       {nullptr, {"/F:a.dat/?"}, "a.dat", "a.dat", 1},
       {nullptr, {"/F:c:db.dat"}, "c:db.dat", "db.dat", 0},
-      {nullptr, {"/F:c:\\dir\\averyverylongname.dat"}, "c:\\dir\\averyverylongname.dat",
-       "averyverylong", 0},
+      {nullptr,
+       {"/F:c:\\dir\\averyverylongname.dat"},
+       "c:\\dir\\averyverylongname.dat",
+       "averyverylong",
+       0},
       {nullptr, {"/F:c:\\my file.dat"}, "c:\\my file.dat", "my", 0},
       {nullptr, {";/Q"}, "APPLFILE.DAT", "APPLFILE.DAT", 0},
       {nullptr, {"plain", "words"}, "APPLFILE.DAT", "APPLFILE.DAT", 0},
@@ -80,7 +83,8 @@ TEST_F(AdminOptionsTest, RefusedCommandLines) {
   } cases[] = {
       {{"/Q"}, nullptr, "Unknown flag Q\n"},
       {{"/F:x.dat/z"}, nullptr, "Unknown flag z\n"},
-      {{"/F:" + too_long}, nullptr,
+      {{"/F:" + too_long},
+       nullptr,
        "The database path " + too_long + " is longer than 83 characters.\n"},
       {{}, too_long.c_str(), "The database path " + too_long + " is longer than 83 characters.\n"},
   };

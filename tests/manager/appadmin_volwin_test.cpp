@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/manager/appadmin_dialog_fixture.h"
-#include "workstn/utils/manager/appadmin_dialogs.h"
 #include "netware/servers.h"
 #include "platform/tavix/tavix.h"
+#include "tests/manager/appadmin_dialog_fixture.h"
 #include "workstn/cdlib/clnk_lib.h"
+#include "workstn/utils/manager/appadmin_dialogs.h"
 
 namespace {
 
@@ -84,11 +84,15 @@ TEST_F(VolumesWindowTest, ListsTavixAndNetWareVolumesUnderTheirServers) {
     const char* name;
     uint32_t id;
   } expected[] = {
-      {0, 1, "ENCYC_94", 0xE94A}, {1, 2, "PHONE_A", 0x1A1},
-      {2, 3, "PHONE_B", 0x1B2},   {0, 5, "MEDLINE", 0x3E0001},
+      {0, 1, "ENCYC_94", 0xE94A},
+      {1, 2, "PHONE_A", 0x1A1},
+      {2, 3, "PHONE_B", 0x1B2},
+      {0, 5, "MEDLINE", 0x3E0001},
       {1, 6, "ATLAS_OF_THE_WHOLE_WORLD_AND_SEA", 0x0A1B2C},
-      {2, 7, "", 0x5555},         {-1, 9, "SYS", 0},
-      {-1, 10, "APPS", 0},        {-1, 12, "DATA", 0},
+      {2, 7, "", 0x5555},
+      {-1, 9, "SYS", 0},
+      {-1, 10, "APPS", 0},
+      {-1, 12, "DATA", 0},
   };
   ASSERT_EQ(panel_entry_count, static_cast<int16_t>(std::size(expected)));
   EXPECT_EQ(tavix_entries, 6);
@@ -373,8 +377,8 @@ TEST_F(VolumesWindowTest, EnterPlacesWhatTheWaitingFieldTakes) {
     std::memset(pick_text, 0, sizeof pick_text);
     std::memset(pick_server, 0, sizeof pick_server);
     pick_drive = -9;
-    const std::string what = std::to_string(c.target) + "/" + c.app->name + "/" +
-                             std::to_string(c.entry);
+    const std::string what =
+        std::to_string(c.target) + "/" + c.app->name + "/" + std::to_string(c.entry);
     const char* reason = refusal_reason(c.entry);
     if (c.refusal != nullptr) {
       EXPECT_STREQ(reason, c.refusal) << what;
@@ -485,23 +489,24 @@ TEST_F(VolumesWindowTest, AddTakesPlacedEntries) {
     std::string keys;
     std::string name;  // placed: as placed; typed: the field's 32 characters
     uint16_t map_type;
-    uint16_t flags;  // of the first volume (map type 0)
+    uint16_t flags;    // of the first volume (map type 0)
     const char* text;  // volume or server text
     uint32_t id;
     uint16_t position;
     const char* pair_server;
   } cases[] = {
-      {"a NetWare name for the application name", "{F1}{Tab}{End}{Enter}0{Enter}" + windows,
-       "DATA", 0, 0, nullptr, 0, 0, nullptr},
-      {"an ID", "A{Enter}1{Enter}C{Enter}I{Enter}{F1}{Tab}{Down*3}{Enter}x" + windows, pad("A", 32), 0,
-       VOL_BY_ID, nullptr, 0x3E0001, 0, nullptr},
-      {"a by-position server", "A{Enter}1{Enter}C{Enter}P{Enter}{F1}{Tab}{Down*4}{Enter}x" + windows,
-       pad("A", 32), 0, VOL_BY_POSITION, "TAVIX2          ", 0, 1, nullptr},
-      {"a NetWare pair", "A{Enter}1{Enter}{Enter}{F1}{Tab}{End}{Enter}x" + windows, pad("A", 32), 1, 0,
-       "DATA           ", 0, 0, "FS_DOCS"},
+      {"a NetWare name for the application name", "{F1}{Tab}{End}{Enter}0{Enter}" + windows, "DATA",
+       0, 0, nullptr, 0, 0, nullptr},
+      {"an ID", "A{Enter}1{Enter}C{Enter}I{Enter}{F1}{Tab}{Down*3}{Enter}x" + windows, pad("A", 32),
+       0, VOL_BY_ID, nullptr, 0x3E0001, 0, nullptr},
+      {"a by-position server",
+       "A{Enter}1{Enter}C{Enter}P{Enter}{F1}{Tab}{Down*4}{Enter}x" + windows, pad("A", 32), 0,
+       VOL_BY_POSITION, "TAVIX2          ", 0, 1, nullptr},
+      {"a NetWare pair", "A{Enter}1{Enter}{Enter}{F1}{Tab}{End}{Enter}x" + windows, pad("A", 32), 1,
+       0, "DATA           ", 0, 0, "FS_DOCS"},
       {"a volume name after a refused NetWare line",
-       "A{Enter}1{Enter}C{Enter}{Enter}{F1}{Tab}{End}{Enter}x{Home}{Enter}x" + windows, pad("A", 32), 0,
-       VOL_BY_NAME, "ENCYC_94                        ", 0, 0, nullptr},
+       "A{Enter}1{Enter}C{Enter}{Enter}{F1}{Tab}{End}{Enter}x{Home}{Enter}x" + windows,
+       pad("A", 32), 0, VOL_BY_NAME, "ENCYC_94                        ", 0, 0, nullptr},
   };
   for (const Case& c : cases) {
     TearDown();

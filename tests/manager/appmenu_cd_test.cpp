@@ -116,7 +116,9 @@ class CdLaunchTest : public ::testing::Test {
 // volumes is not offered even on a driver with ten units.
 class TenUnitsTest : public CdLaunchTest {
  protected:
-  TenUnitsTest() : CdLaunchTest(std::string(kNetwork).replace(std::string(kNetwork).find("units = 4"), 9, "units = 10")) {}
+  TenUnitsTest()
+      : CdLaunchTest(std::string(kNetwork).replace(std::string(kNetwork).find("units = 4"), 9,
+                                                   "units = 10")) {}
 };
 
 TEST_F(TenUnitsTest, MoreThanNineVolumesAreNeverOffered) {
@@ -162,8 +164,11 @@ TEST_F(CdLaunchTest, OnlyApplicationsThatCanStartAreOffered) {
       {"server in lower case", {{VOL_BY_POSITION, "cdserv1", 0, 2}}},
       {"unknown server", {{VOL_BY_POSITION, "OTHER", 0, 0}}},
       {"five volumes on four units",
-       {{VOL_BY_NAME, "DISC1"}, {VOL_BY_NAME, "ATLAS"}, {VOL_BY_NAME, "LEXICON"},
-        {VOL_BY_ID, "", 0x5555}, {VOL_BY_ID, "", 0x1111}}},
+       {{VOL_BY_NAME, "DISC1"},
+        {VOL_BY_NAME, "ATLAS"},
+        {VOL_BY_NAME, "LEXICON"},
+        {VOL_BY_ID, "", 0x5555},
+        {VOL_BY_ID, "", 0x1111}}},
       {"windows with volumes", {{VOL_BY_NAME, "DISC1"}}, 1},
       {"no form", {{0, ""}}},
   };
@@ -174,8 +179,9 @@ TEST_F(CdLaunchTest, OnlyApplicationsThatCanStartAreOffered) {
   }
   insert_app(testing_db::make_app("general"));
   appmenu::filter_accessible(1, 0, 0);
-  EXPECT_EQ(testing_db::list_names(),
-            (std::vector<std::string>{"by id", "by name", "server in lower case", "trailing blanks"}));
+  EXPECT_EQ(
+      testing_db::list_names(),
+      (std::vector<std::string>{"by id", "by name", "server in lower case", "trailing blanks"}));
 }
 
 TEST_F(CdLaunchTest, MountAssignsUnitsDismountsTheRestAndPublishesTheLetter) {
@@ -196,7 +202,8 @@ TEST_F(CdLaunchTest, MountAssignsUnitsDismountsTheRestAndPublishesTheLetter) {
   EXPECT_NE(parent_variable("MENUFILE"), "") << "the batch file was written";
 
   EXPECT_EQ(appmenu::publish_cd_letter(), 0);
-  EXPECT_EQ(parent_variable("DRVLETTER"), "F") << "the first drive of the Tavix driver, not LOCALCD's E";
+  EXPECT_EQ(parent_variable("DRVLETTER"), "F")
+      << "the first drive of the Tavix driver, not LOCALCD's E";
 }
 
 TEST_F(CdLaunchTest, KeepingOtherDiscsWithX) {
@@ -217,7 +224,8 @@ TEST_F(CdMessageTest, TheMountMessageNamesEveryUnit) {
   appmenu::settings.show_mapping_message = 1;
   // Unit 1: the empty drive 1 of CDSERV1; unit 2: a disc with no name.
   appmenu::current_application = testing_db::make_cd_app(
-      "Three", {{VOL_BY_NAME, "LEXICON"}, {VOL_BY_POSITION, "CDSERV1", 0, 1}, {VOL_BY_ID, "", 0x5555}});
+      "Three",
+      {{VOL_BY_NAME, "LEXICON"}, {VOL_BY_POSITION, "CDSERV1", 0, 1}, {VOL_BY_ID, "", 0x5555}});
   insert_app(appmenu::current_application);
   // The message waits for a key; the screen is read while it does.
   static std::vector<std::string> rows;
@@ -250,7 +258,8 @@ TEST_F(CdMessageTest, AFailedMountEndsWithFourOrWithCGoesOn) {
   insert_app(appmenu::current_application);
   EXPECT_EQ(appmenu::mount_cd_volumes(1), 4);
   EXPECT_NE(screen_row(6).find(std::string(ClinkErrorText).substr(0, 40)), std::string::npos)
-      << screen_row(6) << "\n" << ClinkErrorText;
+      << screen_row(6) << "\n"
+      << ClinkErrorText;
   EXPECT_EQ(parent_variable("MENUFILE"), "") << "no batch file";
 }
 

@@ -19,15 +19,17 @@ const int kExpected[10][6] = {
 };
 
 TEST(AppmenuColours, WrittenOverTheKitsSchemesOnEveryDisplay) {
-  for (kit_test::Display display : {kit_test::Display::kColour, kit_test::Display::kMonochrome,
-                                    kit_test::Display::kEgaColour, kit_test::Display::kEgaMonochrome}) {
+  for (kit_test::Display display :
+       {kit_test::Display::kColour, kit_test::Display::kMonochrome, kit_test::Display::kEgaColour,
+        kit_test::Display::kEgaMonochrome}) {
     kit_test::RunKit(
         [&] {
           ScreenInit(0);
           appmenu::write_colour_schemes();
           for (int s = 0; s < 10; ++s) {
             for (int slot = 0; slot < 6; ++slot) {
-              EXPECT_EQ(SchemeTable[static_cast<size_t>(s)][static_cast<size_t>(slot)], kExpected[s][slot])
+              EXPECT_EQ(SchemeTable[static_cast<size_t>(s)][static_cast<size_t>(slot)],
+                        kExpected[s][slot])
                   << "scheme " << s << " slot " << slot << " display " << static_cast<int>(display);
             }
           }

@@ -76,16 +76,31 @@ TEST(SetParentVariable, NewExistingAndMovedStrings) {
     const char* value;
     std::vector<std::string> after;
   } cases[] = {
-      {"a new variable is stored in upper case", {"PATH=C:\\"}, "menufile", "\\fna12345",
+      {"a new variable is stored in upper case",
+       {"PATH=C:\\"},
+       "menufile",
+       "\\fna12345",
        {"PATH=C:\\", "MENUFILE=\\fna12345"}},
-      {"an existing one keeps its name's case", {"menuFile=old", "PATH=C:\\"}, "menufile", "new",
+      {"an existing one keeps its name's case",
+       {"menuFile=old", "PATH=C:\\"},
+       "menufile",
+       "new",
        {"menuFile=new", "PATH=C:\\"}},
-      {"a longer value moves what follows", {"A=1", "drvletter=X", "Z=last"}, "drvLetter",
-       "LONGER", {"A=1", "drvletter=LONGER", "Z=last"}},
-      {"a shorter value moves it back", {"DRVLETTER=LONG", "Z=last"}, "drvLetter", "E",
+      {"a longer value moves what follows",
+       {"A=1", "drvletter=X", "Z=last"},
+       "drvLetter",
+       "LONGER",
+       {"A=1", "drvletter=LONGER", "Z=last"}},
+      {"a shorter value moves it back",
+       {"DRVLETTER=LONG", "Z=last"},
+       "drvLetter",
+       "E",
        {"DRVLETTER=E", "Z=last"}},
       {"a name that only starts like the wanted one is another variable",
-       {"MENUFILES=x"}, "menufile", "y", {"MENUFILES=x", "MENUFILE=y"}},
+       {"MENUFILES=x"},
+       "menufile",
+       "y",
+       {"MENUFILES=x", "MENUFILE=y"}},
   };
   for (const auto& c : cases) {
     testing_ws::TestWorkstation ws(environment_toml(256, c.before));
@@ -136,9 +151,9 @@ TEST(SetParentVariable, ExactRoomRules) {
   };
   // Used: "P=" + pad + NUL + final NUL; no program path in the
   // interpreter's own block. Free = 32 - (pad + 4).
-  EXPECT_TRUE(run(std::string(18, 'x'), "AB", "C"));   // free 10: 10-3=7 >= 4 and >= 2
-  EXPECT_FALSE(run(std::string(22, 'x'), "AB", "C"));  // free 6: 6-3=3 < 4
-  EXPECT_TRUE(run(std::string(21, 'x'), "AB", "C"));   // free 7: 7-3=4, value needs 2
+  EXPECT_TRUE(run(std::string(18, 'x'), "AB", "C"));       // free 10: 10-3=7 >= 4 and >= 2
+  EXPECT_FALSE(run(std::string(22, 'x'), "AB", "C"));      // free 6: 6-3=3 < 4
+  EXPECT_TRUE(run(std::string(21, 'x'), "AB", "C"));       // free 7: 7-3=4, value needs 2
   EXPECT_FALSE(run(std::string(21, 'x'), "AB", "CDEFG"));  // free 7: value needs 6 > 4
 }
 
@@ -173,7 +188,8 @@ TEST_F(BatchFileTest, ReservesTheNameWritesTheScriptInTextModeAndSetsMenufile) {
   const std::vector<std::string> env = strings_of(block_bytes());
   const std::string expected = "MENUFILE=\\fn" + base.substr(2);
   bool found = false;
-  for (const auto& e : env) found = found || (e.size() == expected.size() && strcasecmp(e.c_str(), expected.c_str()) == 0);
+  for (const auto& e : env)
+    found = found || (e.size() == expected.size() && strcasecmp(e.c_str(), expected.c_str()) == 0);
   EXPECT_TRUE(found) << "menufile names the batch file without .bat";
 }
 
@@ -191,7 +207,8 @@ TEST_F(BatchFileTest, TakenNamesAreNeverFollowedOrOverwritten) {
   appmenu::settings.temp_directory = "";
   appmenu::BatchFile b = appmenu::write_batch_file();
   appmenu::batch_close(b);
-  EXPECT_EQ(ws.ReadFile(first + ".bat"), std::vector<uint8_t>({'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
+  EXPECT_EQ(ws.ReadFile(first + ".bat"),
+            std::vector<uint8_t>({'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
   EXPECT_FALSE(std::filesystem::exists(outside)) << "the link was not followed";
   EXPECT_NE(b.path.find("fnc"), std::string::npos) << b.path;
 }
@@ -204,8 +221,10 @@ TEST_F(BatchFileTest, AFullDiscEndsWithTheBatchErrorAndNoHalfFile) {
     appmenu::batch_close(b);
   });
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("TERMINAL ERROR: Unable to open the batch file to load your application.  Aborting"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find(
+          "TERMINAL ERROR: Unable to open the batch file to load your application.  Aborting"),
+      std::string::npos)
       << r.out;
   for (const auto& f : ws.ListFiles()) {
     EXPECT_EQ(f.find(".BAT"), std::string::npos) << "the partial batch file is removed: " << f;

@@ -111,7 +111,8 @@ TEST_F(ProcessOptionsTest, PathsAndDriveLetter) {
 
   out = run({"C:\\APPMENU.EXE", "/F:c:\\first.dat", "/T:c:\\tmp", "/F:c:\\second.dat"});
   EXPECT_EQ(out.result, 0);
-  EXPECT_EQ(settings.database_path, "c:\\second.dat") << "/F: wins over DATAFILE, the later /F: wins";
+  EXPECT_EQ(settings.database_path, "c:\\second.dat")
+      << "/F: wins over DATAFILE, the later /F: wins";
   EXPECT_EQ(settings.temp_directory, "c:\\tmp");
 
   out = run({"C:\\APPMENU.EXE", "/f:x.dat/t:t"});
@@ -131,12 +132,9 @@ TEST_F(ProcessOptionsTest, BadOptionsStopProcessing) {
     std::vector<std::string> words;
     std::string printed;
   } cases[] = {
-      {{"/D:1"}, "Invalid drive mapping.\n"},
-      {{"/D:"}, "Invalid drive mapping.\n"},
-      {{"/D"}, "Invalid drive mapping.\n"},
-      {{"/Q:1"}, "Unknown flag Q:1\n"},
-      {{"/?", "/z"}, "Unknown flag z\n"},
-      {{"/m/k/n"}, "Unknown flag k\n"},
+      {{"/D:1"}, "Invalid drive mapping.\n"}, {{"/D:"}, "Invalid drive mapping.\n"},
+      {{"/D"}, "Invalid drive mapping.\n"},   {{"/Q:1"}, "Unknown flag Q:1\n"},
+      {{"/?", "/z"}, "Unknown flag z\n"},     {{"/m/k/n"}, "Unknown flag k\n"},
       {{"/Z", "/Y"}, "Unknown flag Z\n"},  // nothing after the first bad option is looked at
   };
   for (const auto& c : cases) {

@@ -154,7 +154,10 @@ class MapStation {
       return nw_test::Volume{number, name, "host = \"" + Host(dir) + "\"\n"};
     };
     const std::vector<nw_test::Server> servers = {
-        {"FS1", nw_test::AddressOf(0), true, {volume(0, "SYS", "sys"), volume(1, "APPS", "apps")},
+        {"FS1",
+         nw_test::AddressOf(0),
+         true,
+         {volume(0, "SYS", "sys"), volume(1, "APPS", "apps")},
          "version = \"" + options_.fs1_version + "\"\n"},
         {"FS2", nw_test::AddressOf(1), true, {volume(0, "DATA", "data")}, ""},
         {"FS3", nw_test::AddressOf(2), false, {{0, "SYS", ""}}, ""},
@@ -162,13 +165,13 @@ class MapStation {
     std::string environment;
     for (const std::string& v : options_.environment) environment += "  '" + v + "',\n";
     pc::BootConfig config;
-    config.description_text = "[dos]\nversion = \"" + options_.dos_version +
-                              "\"\ncurrent_drive = \"C\"\n\n[drives]\nC = { path = \"" + Host("c") +
-                              "\", directory = '\\DOS' }\n\n[interpreter]\nenvironment_size = " +
-                              std::to_string(options_.environment_size) + "\nenvironment = [\n" +
-                              environment + "]\n\n" +
-                              nw_test::NetwareToml(servers, "local_drives = " +
-                                                                std::to_string(options_.local_drives) + "\n");
+    config.description_text =
+        "[dos]\nversion = \"" + options_.dos_version +
+        "\"\ncurrent_drive = \"C\"\n\n[drives]\nC = { path = \"" + Host("c") +
+        "\", directory = '\\DOS' }\n\n[interpreter]\nenvironment_size = " +
+        std::to_string(options_.environment_size) + "\nenvironment = [\n" + environment + "]\n\n" +
+        nw_test::NetwareToml(servers,
+                             "local_drives = " + std::to_string(options_.local_drives) + "\n");
     config.base_dir = root_;
     config.use_state = options_.keep_state;
     if (options_.keep_state) config.state_path = Host("ws.state.toml");

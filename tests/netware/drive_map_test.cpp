@@ -20,10 +20,14 @@ using map_test::Options;
 
 std::string Mapping(char letter) {
   char text[NW_DRIVE_PATH_SIZE] = "x";
-  return NwDrivePath(static_cast<uint8_t>(letter - 'A'), text) == 0 ? text : "<none:" + std::string(text) + ">";
+  return NwDrivePath(static_cast<uint8_t>(letter - 'A'), text) == 0
+             ? text
+             : "<none:" + std::string(text) + ">";
 }
 
-uint8_t Flags(char letter) { return NwDriveInfo(static_cast<uint8_t>(letter - 'A'), nullptr, nullptr); }
+uint8_t Flags(char letter) {
+  return NwDriveInfo(static_cast<uint8_t>(letter - 'A'), nullptr, nullptr);
+}
 
 TEST(NwDriveMap, AppmenuLaunchMapsAPlainDriveOnTheServersConnection) {
   MapStation st;
@@ -67,35 +71,132 @@ TEST(NwDriveMap, PathAndSearchVectorFollowEveryMapping) {
     uint8_t type;
     uint16_t order;
     int16_t code;
-    const char* path_after;       // the interpreter's PATH ("<absent>" when removed)
-    std::vector<int> vector;      // the shell's search drives afterwards
+    const char* path_after;   // the interpreter's PATH ("<absent>" when removed)
+    std::vector<int> vector;  // the shell's search drives afterwards
     char letter_after;
-    uint8_t flags_after;          // of letter_after
+    uint8_t flags_after;  // of letter_after
   };
   const Case cases[] = {
-      {"M already search drive 3 becomes a plain drive", "C:\\DOS;K:.;M:.;C:\\", 'M', 1, 0, 0,
-       "C:\\DOS;K:.;C:\\", {10}, 'M', NW_DRIVE_PERMANENT},
-      {"order 5 with three elements appends as 4, insert as replace", "C:\\DOS;K:.;C:\\", 'N', 2, 5, 0,
-       "C:\\DOS;K:.;C:\\;N:.", {10, 13}, 'N', NW_DRIVE_PERMANENT},
-      {"insert at 2 moves the rest on", "C:\\DOS;K:.;C:\\", 'N', 2, 2, 0, "C:\\DOS;N:.;K:.;C:\\", {13, 10},
-       'N', NW_DRIVE_PERMANENT},
-      {"replace at 2 takes the element's place", "C:\\DOS;K:.;C:\\", 'N', 1, 2, 0, "C:\\DOS;N:.;C:\\",
-       {13}, 'N', NW_DRIVE_PERMANENT},
-      {"a search drive moved to another place", "K:.;C:\\DOS;C:\\", 'K', 2, 3, 0, "C:\\DOS;C:\\;K:.",
-       {10}, 'K', NW_DRIVE_PERMANENT},
-      {"another map type counts as replace", "C:\\DOS;K:.;C:\\", 'N', 9, 2, 0, "C:\\DOS;N:.;C:\\", {13},
-       'N', NW_DRIVE_PERMANENT},
-      {"deleting search drive 2 frees its drive", "C:\\DOS;K:.;C:\\", 0, 3, 2, 0, "C:\\DOS;C:\\", {}, 'K',
+      {"M already search drive 3 becomes a plain drive",
+       "C:\\DOS;K:.;M:.;C:\\",
+       'M',
+       1,
+       0,
+       0,
+       "C:\\DOS;K:.;C:\\",
+       {10},
+       'M',
+       NW_DRIVE_PERMANENT},
+      {"order 5 with three elements appends as 4, insert as replace",
+       "C:\\DOS;K:.;C:\\",
+       'N',
+       2,
+       5,
+       0,
+       "C:\\DOS;K:.;C:\\;N:.",
+       {10, 13},
+       'N',
+       NW_DRIVE_PERMANENT},
+      {"insert at 2 moves the rest on",
+       "C:\\DOS;K:.;C:\\",
+       'N',
+       2,
+       2,
+       0,
+       "C:\\DOS;N:.;K:.;C:\\",
+       {13, 10},
+       'N',
+       NW_DRIVE_PERMANENT},
+      {"replace at 2 takes the element's place",
+       "C:\\DOS;K:.;C:\\",
+       'N',
+       1,
+       2,
+       0,
+       "C:\\DOS;N:.;C:\\",
+       {13},
+       'N',
+       NW_DRIVE_PERMANENT},
+      {"a search drive moved to another place",
+       "K:.;C:\\DOS;C:\\",
+       'K',
+       2,
+       3,
+       0,
+       "C:\\DOS;C:\\;K:.",
+       {10},
+       'K',
+       NW_DRIVE_PERMANENT},
+      {"another map type counts as replace",
+       "C:\\DOS;K:.;C:\\",
+       'N',
+       9,
+       2,
+       0,
+       "C:\\DOS;N:.;C:\\",
+       {13},
+       'N',
+       NW_DRIVE_PERMANENT},
+      {"deleting search drive 2 frees its drive",
+       "C:\\DOS;K:.;C:\\",
+       0,
+       3,
+       2,
+       0,
+       "C:\\DOS;C:\\",
+       {},
+       'K',
        NW_DRIVE_FREE},
-      {"deleting the only element removes PATH", "M:.", 0, 3, 1, 0, "<absent>", {}, 'M', NW_DRIVE_FREE},
-      {"deleting search drive 5 of three", "C:\\DOS;K:.;C:\\", 0, 3, 5, NW_MAP_NO_SEARCH_DRIVE,
-       "C:\\DOS;K:.;C:\\", {7}, 'K', NW_DRIVE_PERMANENT},
-      {"deleting a local search drive", "C:\\DOS;K:.", 0, 3, 1, NW_MAP_NOT_NETWORK_DRIVE, "C:\\DOS;K:.",
-       {7}, 'K', NW_DRIVE_PERMANENT},
-      {"deleting a plain drive that is free", "C:\\DOS", 'Q', 3, 0, NW_MAP_NOT_NETWORK_DRIVE, "C:\\DOS",
-       {7}, 'Q', NW_DRIVE_FREE},
+      {"deleting the only element removes PATH",
+       "M:.",
+       0,
+       3,
+       1,
+       0,
+       "<absent>",
+       {},
+       'M',
+       NW_DRIVE_FREE},
+      {"deleting search drive 5 of three",
+       "C:\\DOS;K:.;C:\\",
+       0,
+       3,
+       5,
+       NW_MAP_NO_SEARCH_DRIVE,
+       "C:\\DOS;K:.;C:\\",
+       {7},
+       'K',
+       NW_DRIVE_PERMANENT},
+      {"deleting a local search drive",
+       "C:\\DOS;K:.",
+       0,
+       3,
+       1,
+       NW_MAP_NOT_NETWORK_DRIVE,
+       "C:\\DOS;K:.",
+       {7},
+       'K',
+       NW_DRIVE_PERMANENT},
+      {"deleting a plain drive that is free",
+       "C:\\DOS",
+       'Q',
+       3,
+       0,
+       NW_MAP_NOT_NETWORK_DRIVE,
+       "C:\\DOS",
+       {7},
+       'Q',
+       NW_DRIVE_FREE},
       {"deleting a plain drive", "C:\\DOS", 'K', 3, 0, 0, "C:\\DOS", {7}, 'K', NW_DRIVE_FREE},
-      {"a letter in lower case in PATH is not the drive's", "m:.;C:\\", 'M', 1, 0, 0, "m:.;C:\\", {7}, 'M',
+      {"a letter in lower case in PATH is not the drive's",
+       "m:.;C:\\",
+       'M',
+       1,
+       0,
+       0,
+       "m:.;C:\\",
+       {7},
+       'M',
        NW_DRIVE_PERMANENT},
   };
   for (const Case& c : cases) {
@@ -117,7 +218,8 @@ TEST(NwDriveMap, PathAndSearchVectorFollowEveryMapping) {
     }
     if (c.code == 0 && c.type == NW_MAP_DELETE) {
       EXPECT_EQ(letter, c.letter_after) << "the deleted drive is given back";
-      EXPECT_EQ(st.dos().drive(static_cast<uint8_t>(c.letter_after - 'A')), nullptr) << "its DOS drive is gone";
+      EXPECT_EQ(st.dos().drive(static_cast<uint8_t>(c.letter_after - 'A')), nullptr)
+          << "its DOS drive is gone";
     }
   }
 }
@@ -219,13 +321,16 @@ TEST(NwDriveMap, TheReportedMappingMapsTheDriveBack) {
     uint16_t connection;
     const char* path;
   };
-  const Case cases[] = {{'M', 2, "DATA:REPORTS"}, {'N', 1, "SYS:PUBLIC"}, {'C', 1, "C:\\DOS\\UTIL"}};
+  const Case cases[] = {
+      {'M', 2, "DATA:REPORTS"}, {'N', 1, "SYS:PUBLIC"}, {'C', 1, "C:\\DOS\\UTIL"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     char letter = c.letter;
     ASSERT_EQ(NwDriveMap(c.connection, 0xFF, c.path, NW_MAP_REPLACE, 0, &letter), 0);
     const std::string before = Mapping(c.letter);
-    ASSERT_EQ(NwDriveMap(1, 0xFF, c.letter == 'C' ? "C:\\" : "APPS:TOOLS", NW_MAP_REPLACE, 0, &letter), 0);
+    ASSERT_EQ(
+        NwDriveMap(1, 0xFF, c.letter == 'C' ? "C:\\" : "APPS:TOOLS", NW_MAP_REPLACE, 0, &letter),
+        0);
     ASSERT_NE(Mapping(c.letter), before);
     ASSERT_EQ(NwDriveMap(c.connection, 0xFF, before.c_str(), NW_MAP_REPLACE, 0, &letter), 0);
     EXPECT_EQ(Mapping(c.letter), before);
@@ -256,7 +361,8 @@ TEST(NwDriveMap, APathThatNoLongerFitsIsNotWrittenButTheDriveIsMapped) {
   // 23 + 27 + 13 bytes of variables and the final NUL fill the 64 bytes.
   Options options;
   options.environment_size = 64;
-  options.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\UTIL;C:\\BIN", "X=1234567890"};
+  options.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\UTIL;C:\\BIN",
+                         "X=1234567890"};
   MapStation st(options);
   char letter = 'N';
   EXPECT_EQ(NwDriveMap(1, 0xFF, "APPS:", NW_MAP_INSERT, 1, &letter), 0);

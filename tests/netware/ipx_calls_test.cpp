@@ -97,7 +97,8 @@ TEST_F(Diag, ConfigRequestGivesTheSpxSocketAndComponents) {
   ASSERT_EQ(DiagConfigRequest(address, components), 0);
   EXPECT_EQ(nwbytes::Big16(address + 10), pc::netware::SpxDiagnosticSocket(0));
   EXPECT_EQ(components[0], 5);
-  EXPECT_EQ(std::vector<uint8_t>(components + 1, components + 6), std::vector<uint8_t>({0, 1, 2, 5, 6}));
+  EXPECT_EQ(std::vector<uint8_t>(components + 1, components + 6),
+            std::vector<uint8_t>({0, 1, 2, 5, 6}));
   EXPECT_TRUE(net().OpenSockets().empty()) << "socket 4545h is closed again";
   EXPECT_EQ(net().relinquish_count(), 0u) << "the answer was there at the first poll";
 }

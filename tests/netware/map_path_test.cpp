@@ -19,7 +19,9 @@ using map_test::Options;
 
 std::string Mapping(char letter) {
   char text[NW_DRIVE_PATH_SIZE] = "x";
-  return NwDrivePath(static_cast<uint8_t>(letter - 'A'), text) == 0 ? text : "<none:" + std::string(text) + ">";
+  return NwDrivePath(static_cast<uint8_t>(letter - 'A'), text) == 0
+             ? text
+             : "<none:" + std::string(text) + ">";
 }
 
 TEST(NwSplitServer, TakesOffAServerBeforeTheColon) {
@@ -134,14 +136,10 @@ TEST_F(MapPaths, MapTargetNamesTheConnectionsServer) {
     const char* target;
   };
   const Case cases[] = {
-      {1, 0xFF, "APPS:WORD", 0, "FS1/APPS:WORD"},
-      {2, 0xFF, "DATA:", 0, "FS2/DATA:"},
-      {1, 12, "SUB", 0, "FS1/APPS:APPS/WORD\\SUB"},
-      {1, 12, "\\SUB", 0, "FS1/APPS:APPS/WORD\\SUB"},
-      {1, 0xFF, "UTIL", 0, "C:\\DOS\\UTIL"},
-      {1, 0xFF, "C:\\DOS", 0, "C:/DOS"},
-      {1, 16, "X", NW_MAP_NO_DIRECTORY, ""},
-      {1, 0xFF, "Q:X", 15, ""},
+      {1, 0xFF, "APPS:WORD", 0, "FS1/APPS:WORD"},   {2, 0xFF, "DATA:", 0, "FS2/DATA:"},
+      {1, 12, "SUB", 0, "FS1/APPS:APPS/WORD\\SUB"}, {1, 12, "\\SUB", 0, "FS1/APPS:APPS/WORD\\SUB"},
+      {1, 0xFF, "UTIL", 0, "C:\\DOS\\UTIL"},        {1, 0xFF, "C:\\DOS", 0, "C:/DOS"},
+      {1, 16, "X", NW_MAP_NO_DIRECTORY, ""},        {1, 0xFF, "Q:X", 15, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -159,31 +157,37 @@ TEST(NwDriveMapPath, MapsOneDrive) {
     const char* path;
     uint8_t permanent;
     int16_t code;
-    char letter;           // the drive looked at afterwards
+    char letter;  // the drive looked at afterwards
     uint8_t flags;
-    const char* mapping;   // its NwDrivePath text
+    const char* mapping;  // its NwDrivePath text
   };
   const std::string too_long = "FS1/SYS:" + std::string(250, 'D');
   const Case cases[] = {
-      {"a named server", 15, 0xFF, "FS1/SYS:PUBLIC", 1, 0, 'P', NW_DRIVE_PERMANENT, "FS1/SYS:PUBLIC"},
-      {"temporary", 15, 0xFF, "FS2/DATA:REPORTS", 0, 0, 'P', NW_DRIVE_TEMPORARY, "FS2/DATA:REPORTS"},
-      {"relative to a base drive's handle", 15, 0xFF, "M:..", 1, 0, 'P', NW_DRIVE_PERMANENT, "FS1/APPS:APPS"},
-      {"relative to the base given", 15, 12, "..\\TOOLS", 1, 0, 'P', NW_DRIVE_PERMANENT, "FS1/APPS:APPS/TOOLS"},
-      {"a base on another server is not used", 15, 13, "FS1/SYS:LOGIN", 1, 0, 'P', NW_DRIVE_PERMANENT,
-       "FS1/SYS:LOGIN"},
-      {"a server that is not attached", 15, 0xFF, "FS3/SYS:", 1, NW_MAP_SERVER_NOT_ATTACHED, 'P', NW_DRIVE_FREE,
-       "<none:>"},
+      {"a named server", 15, 0xFF, "FS1/SYS:PUBLIC", 1, 0, 'P', NW_DRIVE_PERMANENT,
+       "FS1/SYS:PUBLIC"},
+      {"temporary", 15, 0xFF, "FS2/DATA:REPORTS", 0, 0, 'P', NW_DRIVE_TEMPORARY,
+       "FS2/DATA:REPORTS"},
+      {"relative to a base drive's handle", 15, 0xFF, "M:..", 1, 0, 'P', NW_DRIVE_PERMANENT,
+       "FS1/APPS:APPS"},
+      {"relative to the base given", 15, 12, "..\\TOOLS", 1, 0, 'P', NW_DRIVE_PERMANENT,
+       "FS1/APPS:APPS/TOOLS"},
+      {"a base on another server is not used", 15, 13, "FS1/SYS:LOGIN", 1, 0, 'P',
+       NW_DRIVE_PERMANENT, "FS1/SYS:LOGIN"},
+      {"a server that is not attached", 15, 0xFF, "FS3/SYS:", 1, NW_MAP_SERVER_NOT_ATTACHED, 'P',
+       NW_DRIVE_FREE, "<none:>"},
       {"an unknown server", 15, 0xFF, "NOBODY/SYS:", 1, 0xFC, 'P', NW_DRIVE_FREE, "<none:>"},
-      {"a local drive's directory", 2, 0xFF, "C:\\DOS\\UTIL", 1, 0, 'C', NW_DRIVE_LOCAL, "C:\\DOS\\UTIL"},
-      {"a local drive without a drive in the path", 2, 0xFF, "\\DOS\\UTIL", 1, 0, 'C', NW_DRIVE_LOCAL,
+      {"a local drive's directory", 2, 0xFF, "C:\\DOS\\UTIL", 1, 0, 'C', NW_DRIVE_LOCAL,
        "C:\\DOS\\UTIL"},
-      {"a missing local directory", 2, 0xFF, "C:\\NONE", 1, NW_MAP_NO_DIRECTORY, 'C', NW_DRIVE_LOCAL, "C:\\DOS"},
-      {"a local directory for another drive", 15, 0xFF, "C:\\DOS", 1, NW_MAP_LOCAL_ON_LOCAL, 'P', NW_DRIVE_FREE,
-       "<none:>"},
+      {"a local drive without a drive in the path", 2, 0xFF, "\\DOS\\UTIL", 1, 0, 'C',
+       NW_DRIVE_LOCAL, "C:\\DOS\\UTIL"},
+      {"a missing local directory", 2, 0xFF, "C:\\NONE", 1, NW_MAP_NO_DIRECTORY, 'C',
+       NW_DRIVE_LOCAL, "C:\\DOS"},
+      {"a local directory for another drive", 15, 0xFF, "C:\\DOS", 1, NW_MAP_LOCAL_ON_LOCAL, 'P',
+       NW_DRIVE_FREE, "<none:>"},
       {"drive 32", 32, 0xFF, "FS1/SYS:", 1, NW_MAP_BAD_DRIVE, 'P', NW_DRIVE_FREE, "<none:>"},
       {"base 32", 15, 32, "FS1/SYS:", 1, NW_MAP_BAD_DRIVE, 'P', NW_DRIVE_FREE, "<none:>"},
-      {"a path the shell cannot take", 15, 0xFF, too_long.c_str(), 1, NW_MAP_INVALID_PATH, 'P', NW_DRIVE_FREE,
-       "<none:>"},
+      {"a path the shell cannot take", 15, 0xFF, too_long.c_str(), 1, NW_MAP_INVALID_PATH, 'P',
+       NW_DRIVE_FREE, "<none:>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,8 +223,8 @@ TEST(NwDriveMapPath, ARemappedDriveLeavesNoHandleBehind) {
     MapStation st;
     ASSERT_EQ(st.ShellMap(1, 'M', "APPS:APPS/WORD"), 0);
     ASSERT_EQ(st.ShellMap(2, 'N', "DATA:"), 0);
-    ASSERT_EQ(st.ShellMap(c.old_connection, 'P', c.old_connection == 1 ? "SYS:LOGIN" : "DATA:REPORTS",
-                           c.old_permanent),
+    ASSERT_EQ(st.ShellMap(c.old_connection, 'P',
+                          c.old_connection == 1 ? "SYS:LOGIN" : "DATA:REPORTS", c.old_permanent),
               0);
     uint8_t old_handle = 0;
     NwDriveInfo(15, nullptr, &old_handle);

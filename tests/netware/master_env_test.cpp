@@ -38,7 +38,8 @@ TEST_F(MasterEnv, TheBlockSizeComesFromItsMemoryBlockLessAParagraphUnderDos2) {
 
 TEST_F(MasterEnv, LengthAndGet) {
   Options options;
-  options.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PATHX=1", "Lower=abc", "EMPTY=", "PATH=second"};
+  options.environment = {
+      "COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PATHX=1", "Lower=abc", "EMPTY=", "PATH=second"};
   MapStation st(options);
   ASSERT_EQ(MasterEnvLocate(), 0);
   struct Case {
@@ -48,12 +49,8 @@ TEST_F(MasterEnv, LengthAndGet) {
   };
   const Case cases[] = {
       {"PATH", 6, "C:\\DOS"},  // the first of two
-      {"path", 6, "C:\\DOS"},
-      {"PATHX", 1, "1"},
-      {"PAT", NW_ENV_ABSENT, ""},
-      {"LOWER", 3, "abc"},
-      {"EMPTY", 0, ""},
-      {"COMSPEC=C", NW_ENV_ABSENT, ""},
+      {"path", 6, "C:\\DOS"}, {"PATHX", 1, "1"}, {"PAT", NW_ENV_ABSENT, ""},
+      {"LOWER", 3, "abc"},    {"EMPTY", 0, ""},  {"COMSPEC=C", NW_ENV_ABSENT, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,7 +95,12 @@ TEST_F(MasterEnv, SetRemovesTheFirstEntryAndAppendsWhenThereIsRoom) {
   const std::string q49 = "Q=" + std::string(47, 'Q');
   const std::string q40 = "Q=" + std::string(38, 'Q');
   const Case cases[] = {
-      {"replaced, moved to the end", {"A=1", "PATH=X", "B=2"}, "PATH", "Y", 0, {"A=1", "B=2", "PATH=Y"}},
+      {"replaced, moved to the end",
+       {"A=1", "PATH=X", "B=2"},
+       "PATH",
+       "Y",
+       0,
+       {"A=1", "B=2", "PATH=Y"}},
       {"the first of two", {"PATH=X", "PATH=Z"}, "PATH", "Y", 0, {"PATH=Z", "PATH=Y"}},
       {"an empty value removes", {"A=1", "PATH=X", "B=2"}, "PATH", "", 0, {"A=1", "B=2"}},
       {"an absent one is added", {"A=1"}, "PATH", "K:.", 0, {"A=1", "PATH=K:."}},
@@ -107,10 +109,18 @@ TEST_F(MasterEnv, SetRemovesTheFirstEntryAndAppendsWhenThereIsRoom) {
       // NUL: 64.
       {"exactly full", {q49}, "PATH", "1234567", 0, {q49, "PATH=1234567"}},
       {"one byte too many", {q49}, "PATH", "12345678", NW_ENV_ABSENT, {q49}},
-      {"the old value's room counts", {q40, "PATH=12345678"}, "PATH", "1234567890123456", 0,
+      {"the old value's room counts",
+       {q40, "PATH=12345678"},
+       "PATH",
+       "1234567890123456",
+       0,
        {q40, "PATH=1234567890123456"}},
-      {"the old value's room and one more", {q40, "PATH=12345678"}, "PATH",
-       "12345678901234567", NW_ENV_ABSENT, {q40, "PATH=12345678"}},
+      {"the old value's room and one more",
+       {q40, "PATH=12345678"},
+       "PATH",
+       "12345678901234567",
+       NW_ENV_ABSENT,
+       {q40, "PATH=12345678"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

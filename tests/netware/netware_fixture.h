@@ -39,12 +39,13 @@ inline std::string AddressOf(int i, bool routed = false) {
 }
 
 inline std::string ServerToml(const Server& s) {
-  std::string t = "[[netware.server]]\nname = \"" + s.name + "\"\naddress = \"" + s.address + "\"\n";
+  std::string t =
+      "[[netware.server]]\nname = \"" + s.name + "\"\naddress = \"" + s.address + "\"\n";
   if (s.attached) t += "attached = true\n";
   t += s.extra;
   for (const Volume& v : s.volumes) {
-    t += "[[netware.server.volume]]\nnumber = " + std::to_string(v.number) + "\nname = \"" + v.name +
-         "\"\n" + v.extra;
+    t += "[[netware.server.volume]]\nnumber = " + std::to_string(v.number) + "\nname = \"" +
+         v.name + "\"\n" + v.extra;
   }
   return t + "\n";
 }

@@ -43,7 +43,8 @@ TEST(SearchPath, ElementsAndCount) {
     EXPECT_EQ(PathCount(c.path), c.count);
     EXPECT_EQ(Element(c.path, 0), "<none>");
     for (size_t i = 0; i < c.elements.size(); ++i) {
-      EXPECT_EQ(Element(c.path, static_cast<uint16_t>(i + 1)), c.elements[i]) << "element " << i + 1;
+      EXPECT_EQ(Element(c.path, static_cast<uint16_t>(i + 1)), c.elements[i])
+          << "element " << i + 1;
     }
   }
 }
@@ -57,10 +58,7 @@ TEST(SearchPath, FindDriveAndDriveOf) {
   const Case found[] = {
       {"C:\\DOS;K:.;m:.", 'k', 2},  // the letter asked for is upper-cased ...
       {"C:\\DOS;K:.;m:.", 'm', 0},  // ... the element's is not
-      {"C:\\DOS;K:.;m:.", 'C', 1},
-      {" K:.", 'K', 1},
-      {"KX:.;K:.", 'K', 2},
-      {"", 'K', 0},
+      {"C:\\DOS;K:.;m:.", 'C', 1}, {" K:.", 'K', 1}, {"KX:.;K:.", 'K', 2}, {"", 'K', 0},
   };
   for (const Case& c : found) {
     SCOPED_TRACE(std::string(c.path) + " " + c.letter);
@@ -128,7 +126,8 @@ TEST_F(SearchEdits, InsertPutsTheDriveAtItsPlace) {
       {"K:.;M:.;N:.", 'Q', 2, NW_MAP_REPLACE, "K:.;Q:.;N:.", {10, 16, 13}},
       {"K:.;M:.;N:.", 'Q', 3, NW_MAP_REPLACE, "K:.;M:.;Q:.", {10, 12, 16}},
       {"K:.;M:.;N:.;", 'Q', 3, NW_MAP_REPLACE, "K:.;M:.;Q:.", {10, 12, 16}},
-      {"K:.;M:.;N:.", 'q', 4, NW_MAP_INSERT, "K:.;M:.;N:.;q:.", {10, 12, 13, 16}},  // appended as given
+      {"K:.;M:.;N:.", 'q', 4, NW_MAP_INSERT, "K:.;M:.;N:.;q:.", {10, 12, 13, 16}},  // appended as
+                                                                                    // given
       {"K:.;", 'Q', 2, NW_MAP_REPLACE, "K:.;Q:.", {10, 16}},
       {"", 'Q', 1, NW_MAP_INSERT, "Q:.", {16}},
       {"K:.;  M:.", 'Q', 2, NW_MAP_INSERT, "K:.;  Q:.;M:.", {10, 16, 12}},

@@ -65,7 +65,8 @@ TEST_F(FindFileServersTest, TwentyThreeServersInThreePages) {
   Station st(NetwareToml(servers));
   const Found f = Find();
   ASSERT_EQ(f.result, 1);
-  EXPECT_EQ(f.table, std::vector<std::string>({"FS1: SYS", "FS10: SYS", "FS11: SYS", "FS21: SYS", "FS23: SYS LAST"}));
+  EXPECT_EQ(f.table, std::vector<std::string>(
+                         {"FS1: SYS", "FS10: SYS", "FS11: SYS", "FS21: SYS", "FS23: SYS LAST"}));
   EXPECT_EQ(f.volumes, 6);
   EXPECT_EQ(f.servers, 5);
   EXPECT_EQ(st.net().Attachments().size(), 5u) << "refused servers leave no connection";
@@ -124,8 +125,11 @@ TEST_F(FindFileServersTest, AlreadyAttachedServersAreListedLikeNewOnes) {
 // ways of reading the names; volume 32 is beyond what is asked.
 TEST_F(FindFileServersTest, VolumeNumbersWithGaps) {
   std::vector<Server> servers = NumberedServers(2);
-  servers[1].volumes = {{0, "SYS", ""},  {3, "APPS", ""},  {5, "BAD", "unreadable = true\n"},
-                        {31, "LAST", ""}, {32, "BEYOND", ""}};
+  servers[1].volumes = {{0, "SYS", ""},
+                        {3, "APPS", ""},
+                        {5, "BAD", "unreadable = true\n"},
+                        {31, "LAST", ""},
+                        {32, "BEYOND", ""}};
   for (const int16_t mode : {int16_t{1}, int16_t{0}}) {
     SCOPED_TRACE(mode);
     menu_mode = mode;

@@ -96,8 +96,8 @@ TEST(NwShell, PropertyReadCutsLongNames) {
   const Case cases[] = {
       {"FS3", "NET_ADDRESS", 0},
       {long_name, "NET_ADDRESS", 0},
-      {long_name + "XYZ", "NET_ADDRESS", 0},      // cut to the 47 characters
-      {"FS3", "NET_ADDRESS_LONGER", 0xFB},       // cut to 15: no such property
+      {long_name + "XYZ", "NET_ADDRESS", 0},  // cut to the 47 characters
+      {"FS3", "NET_ADDRESS_LONGER", 0xFB},    // cut to 15: no such property
       {"NOADDR", "NET_ADDRESS", 0xFB},
       {"NOBODY", "NET_ADDRESS", 0xFC},
   };
@@ -106,7 +106,8 @@ TEST(NwShell, PropertyReadCutsLongNames) {
     uint8_t value[128];
     uint8_t more = 0xAA;
     uint8_t flags = 0xAA;
-    EXPECT_EQ(NwPropertyRead(4, c.object.c_str(), 1, c.property.c_str(), value, &more, &flags), c.code);
+    EXPECT_EQ(NwPropertyRead(4, c.object.c_str(), 1, c.property.c_str(), value, &more, &flags),
+              c.code);
     if (c.code == 0) {
       EXPECT_EQ(value[10], 0x04);
       EXPECT_EQ(value[11], 0x51);
@@ -162,12 +163,9 @@ TEST(NwConnect, AttachByName) {
     int attach_calls;
   };
   const Case cases[] = {
-      {"new", "FS3", 2, 0, 3, 1},
-      {"already attached", "FS2", 2, 0xF8, 2, 0},
-      {"refused", "SHY", 2, 0xF9, 0, 1},
-      {"no address", "NOADDR", 2, 0xFB, 0, 0},
-      {"unknown", "NOBODY", 2, 0xFC, 0, 0},
-      {"no free connection", "FS3", 8, 0xFA, 0, 0},
+      {"new", "FS3", 2, 0, 3, 1},           {"already attached", "FS2", 2, 0xF8, 2, 0},
+      {"refused", "SHY", 2, 0xF9, 0, 1},    {"no address", "NOADDR", 2, 0xFB, 0, 0},
+      {"unknown", "NOBODY", 2, 0xFC, 0, 0}, {"no free connection", "FS3", 8, 0xFA, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -65,7 +65,9 @@ TEST_F(Crt, TextReadsKeepLoneCarriageReturnsAndStopAtCtrlZ) {
   const Case cases[] = {
       {"x\r\ny\r\rz", "x\ny\r\rz"},
       {"end\r", "end\r"},
-      {"before\x1A" "after", "before"},
+      {"before\x1A"
+       "after",
+       "before"},
       {straddle, std::string(4095, 'a') + "\nb"},
   };
   for (const Case& c : cases) {

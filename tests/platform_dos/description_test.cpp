@@ -41,7 +41,8 @@ TEST_F(Descriptions, ProblemsNameTheFileAndLine) {
        "\"ega-monochrome\", not \"vga\""},
       {"[drives]\nC = \"root/c\"\nCC = \"root/d\"\n", "ws.toml:3: \"CC\" is not a drive letter"},
       {"[drives]\nC = \"root/c\"\nc = \"root/d\"\n", "ws.toml:3: drive C: is described twice"},
-      {"[drives]\nC = { path = \"root/c\", dir = '\\' }\n", "ws.toml:2: unknown key \"dir\" in [drives.C]"},
+      {"[drives]\nC = { path = \"root/c\", dir = '\\' }\n",
+       "ws.toml:2: unknown key \"dir\" in [drives.C]"},
       {"[drives]\nC = { path = \"root/c\", directory = 'nowhere' }\n",
        "ws.toml:2: the directory \"nowhere\" is not on drive C:"},
       {"[drives.D]\ndirectory = '\\'\n", "ws.toml:1: drive D needs a path"},
@@ -49,7 +50,8 @@ TEST_F(Descriptions, ProblemsNameTheFileAndLine) {
        "ws.toml:2: environment_size must be a number of bytes from 16 to 32768"},
       {"[interpreter]\nenvironment = ['PATH=C:\\', 'NOEQUALS']\n",
        "ws.toml:2: \"NOEQUALS\" is not of the form NAME=value"},
-      {"[interpreter]\nenvironment_size = 32\n\nenvironment = ['A=0123456789012345678901234567890']\n",
+      {"[interpreter]\nenvironment_size = 32\n\nenvironment = "
+       "['A=0123456789012345678901234567890']\n",
        "ws.toml:4: the environment takes 35 bytes, more than environment_size (32)"},
       {"[printer]\nport = 2\n", "ws.toml:1: unknown section [printer]"},
       {"dos = 1\n", "ws.toml:1: \"dos\" must be a section ([dos])"},
@@ -70,7 +72,8 @@ TEST_F(Descriptions, AFullDescriptionAndTheDefaults) {
       "[dos]\nversion = \"3.30\"\ncurrent_drive = \"d:\"\n"
       "[display]\ntype = \"ega-monochrome\"\n"
       "[drives]\nc = \"root/c\"\nD = { path = \"root/d\", directory = '\\apps' }\n"
-      "[interpreter]\nenvironment_size = 2048\nenvironment = ['TAVIXDVR =TAVIX2', 'caf\u00e9=ok']\n",
+      "[interpreter]\nenvironment_size = 2048\nenvironment = ['TAVIXDVR =TAVIX2', "
+      "'caf\u00e9=ok']\n",
       "ws.toml", dir_.path().string(), d));
   EXPECT_EQ(d.dos_major, 3);
   EXPECT_EQ(d.dos_minor, 30);
@@ -102,14 +105,18 @@ TEST_F(Descriptions, ModulesAddSectionsAndStateOfTheirOwn) {
   static int installed_units = 0;
   pc::RegisterDescriptionSection(
       {"scanner",
-       [](const toml::table& t, const std::string&, std::any& kept) -> std::optional<pc::SectionProblem> {
+       [](const toml::table& t, const std::string&,
+          std::any& kept) -> std::optional<pc::SectionProblem> {
          for (auto&& [k, v] : t) {
-           if (k != "units") return pc::SectionProblem{static_cast<int>(k.source().begin.line), "unknown key"};
+           if (k != "units")
+             return pc::SectionProblem{static_cast<int>(k.source().begin.line), "unknown key"};
            kept = static_cast<int>(v.value_or(0));
          }
          return std::nullopt;
        },
-       [](pc::Machine&, pc::Dos&, const std::any& kept) { installed_units = std::any_cast<int>(kept); }});
+       [](pc::Machine&, pc::Dos&, const std::any& kept) {
+         installed_units = std::any_cast<int>(kept);
+       }});
   static std::string loaded;
   pc::RegisterStateSection(
       {"mounts",
@@ -146,10 +153,12 @@ TEST_F(Descriptions, ABadStateFileIsReportedWithItsLine) {
     const char* expected;
   };
   const Case cases[] = {
-      {"[environment]\nvariables = ['A=1',\n  2]\n", ":3: a variable must be a \"NAME=value\" string"},
+      {"[environment]\nvariables = ['A=1',\n  2]\n",
+       ":3: a variable must be a \"NAME=value\" string"},
       {"[environment]\nvars = []\n", ":2: unknown key \"vars\" in [environment]"},
       {"# comment\n[bogus]\n", ":2: unknown section [bogus]"},
-      {"[environment]\nvariables = ['A=" + std::string(300, 'x') + "']\n", ":2: the environment variables take"},
+      {"[environment]\nvariables = ['A=" + std::string(300, 'x') + "']\n",
+       ":2: the environment variables take"},
   };
   for (const Case& c : cases) {
     WriteHost(state, c.text);

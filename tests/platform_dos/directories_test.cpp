@@ -18,8 +18,9 @@ class DosDirectories : public DosTest {
     DosTest::SetUp();
     fs::create_directories(C() / "Apps/Word");
     fs::create_directories(D() / "data");
-    Boot("[dos]\nversion = \"5.00\"\ncurrent_drive = \"D\"\n"
-         "[drives]\nC = { path = \"root/c\", directory = 'apps\\word' }\nD = \"root/d\"\n");
+    Boot(
+        "[dos]\nversion = \"5.00\"\ncurrent_drive = \"D\"\n"
+        "[drives]\nC = { path = \"root/c\", directory = 'apps\\word' }\nD = \"root/d\"\n");
   }
 
   // Function 47h: the current directory of DL, or "!error".
@@ -57,16 +58,16 @@ TEST_F(DosDirectories, VersionAndCurrentDriveComeFromTheDescription) {
 TEST_F(DosDirectories, ChangeDirectoryPerDrive) {
   struct Case {
     const char* path;
-    uint16_t error;     // 0 for success
-    uint8_t drive_dl;   // whose directory to read back (47h DL)
+    uint16_t error;    // 0 for success
+    uint8_t drive_dl;  // whose directory to read back (47h DL)
     const char* after;
   };
   const Case cases[] = {
-      {"data", 0, 0, "DATA"},                 // relative, on the current drive D:
-      {"..\\..\\..", 0, 0, ""},               // up to the root and no further
-      {"C:..", 0, 3, "APPS"},                 // C:'s own directory, D: stays current
+      {"data", 0, 0, "DATA"},    // relative, on the current drive D:
+      {"..\\..\\..", 0, 0, ""},  // up to the root and no further
+      {"C:..", 0, 3, "APPS"},    // C:'s own directory, D: stays current
       {"c:/apps/word/", 0, 3, "APPS\\WORD"},
-      {"C:\\NOWHERE", 3, 3, "APPS\\WORD"},    // fails, nothing changes
+      {"C:\\NOWHERE", 3, 3, "APPS\\WORD"},  // fails, nothing changes
       {"Q:\\", 3, 3, "APPS\\WORD"},
       {"\\DATA", 0, 4, "DATA"},
   };
@@ -128,7 +129,8 @@ class DosConsole : public DosTest {
   void TearDown() override { pc::SetCurrentConsole(previous_); }
 
   uint8_t Cell(int row, int col, int plane = 0) {
-    return Mem().Read8(pc::PhysicalMake(0xB800, static_cast<uint16_t>((row * 80 + col) * 2 + plane)));
+    return Mem().Read8(
+        pc::PhysicalMake(0xB800, static_cast<uint16_t>((row * 80 + col) * 2 + plane)));
   }
 
   RecordingConsole console_;

@@ -56,12 +56,11 @@ TEST_F(DosFiles, NothingOutsideTheDriveIsReachable) {
     const char* expected;
   };
   const Case cases[] = {
-      {"C:\\..\\..\\SECRET.TXT", "!2"},      // ".." stops at the drive's root
-      {"..\\..\\..\\secret.txt", "!2"},
-      {"C:\\ESCAPE.TXT", "!2"},              // a link to a file outside
-      {"C:\\UPDIR\\SECRET.TXT", "!3"},       // a link to a directory outside
-      {"C:\\DANGLING.TXT", "!2"},            // a link to nothing
-      {"C:\\ALIAS.TXT", "inside"},           // a link that stays inside is followed
+      {"C:\\..\\..\\SECRET.TXT", "!2"},                            // ".." stops at the drive's root
+      {"..\\..\\..\\secret.txt", "!2"}, {"C:\\ESCAPE.TXT", "!2"},  // a link to a file outside
+      {"C:\\UPDIR\\SECRET.TXT", "!3"},                             // a link to a directory outside
+      {"C:\\DANGLING.TXT", "!2"},                                  // a link to nothing
+      {"C:\\ALIAS.TXT", "inside"},  // a link that stays inside is followed
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.name), c.expected) << c.name;
 
@@ -143,7 +142,8 @@ TEST_F(DosFiles, FunctionsFailWithTheirDosErrors) {
       {"open on a drive that is not there", 0x3D00, "Q:\\X", 0, pc::dos::kInvalidDrive},
       {"create-new over an existing name", 0x5B00, "c:\\applfile.dat", 0, pc::dos::kFileExists},
       {"create in missing directory", 0x3C00, "C:\\NODIR\\X.TXT", 0, pc::dos::kPathNotFound},
-      {"create a directory entry", 0x3C00, "C:\\X", pc::dos::kAttrDirectory, pc::dos::kAccessDenied},
+      {"create a directory entry", 0x3C00, "C:\\X", pc::dos::kAttrDirectory,
+       pc::dos::kAccessDenied},
       {"delete missing file", 0x4100, "C:\\NONE.TXT", 0, pc::dos::kFileNotFound},
       {"delete a directory", 0x4100, "C:\\DOCS", 0, pc::dos::kAccessDenied},
       {"attributes of missing file", 0x4300, "C:\\NONE.TXT", 0, pc::dos::kFileNotFound},
@@ -165,10 +165,12 @@ TEST_F(DosFiles, AttributesAndExistence) {
   r = CallWithName(0x4300, "C:\\APPLFILE.DAT");
   EXPECT_EQ(r.cx, pc::dos::kAttrArchive);
   EXPECT_FALSE(CallWithName(0x4301, "C:\\APPLFILE.DAT", pc::dos::kAttrReadOnly).carry);
-  EXPECT_EQ(CallWithName(0x4300, "C:\\APPLFILE.DAT").cx, pc::dos::kAttrArchive | pc::dos::kAttrReadOnly);
+  EXPECT_EQ(CallWithName(0x4300, "C:\\APPLFILE.DAT").cx,
+            pc::dos::kAttrArchive | pc::dos::kAttrReadOnly);
   // Read-only: no write access, no truncation, no delete, not replaced.
   WriteHost(C() / "OTHER.DAT", "other");
-  for (const uint16_t ax : {uint16_t{0x3D01}, uint16_t{0x3D02}, uint16_t{0x3C00}, uint16_t{0x4100}}) {
+  for (const uint16_t ax :
+       {uint16_t{0x3D01}, uint16_t{0x3D02}, uint16_t{0x3C00}, uint16_t{0x4100}}) {
     const pc::Regs refused = CallWithName(ax, "C:\\APPLFILE.DAT");
     EXPECT_TRUE(refused.carry) << std::hex << ax;
     EXPECT_EQ(refused.ax, pc::dos::kAccessDenied) << std::hex << ax;
@@ -246,12 +248,14 @@ TEST_F(DosFiles, DeviceHandlesReachRegisteredDevicesByName) {
   const pc::RealPtr nul = ws_->dos().DeviceHeader("NUL");
   EXPECT_EQ(Mem().ReadString(pc::RealToPhysical(nul) + 10, 8), "NUL     ");
   bool chained = false;
-  for (pc::RealPtr p = nul; p != 0xFFFFFFFF; p = pc::dos::DeviceHeaderView(Mem(), p).Get<L::Next>()) {
+  for (pc::RealPtr p = nul; p != 0xFFFFFFFF;
+       p = pc::dos::DeviceHeaderView(Mem(), p).Get<L::Next>()) {
     chained = chained || p == header;
   }
   EXPECT_TRUE(chained);
 
-  for (const char* name : {"TAVIXROM", "tavixrom", "C:\\TavixRom", "C:\\DOCS\\TAVIXROM", "d:tavixrom.xyz"}) {
+  for (const char* name :
+       {"TAVIXROM", "tavixrom", "C:\\TavixRom", "C:\\DOCS\\TAVIXROM", "d:tavixrom.xyz"}) {
     const int h = Open(name);
     ASSERT_GE(h, 0) << name;
     const pc::RealPtr buf = pc::TransferBuffer().address + 0x100;

@@ -61,14 +61,15 @@ TEST_F(DosMemory, TheProgramFindsItsParentAndBothEnvironments) {
   // block of environment_size bytes.
   const uint16_t master = W(parent, 0x2C);
   EXPECT_EQ(BlockSize(master), 256u);
-  const std::string block_vars = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\DOS" + '\0' +
-                                 "menufile=old" + '\0' + '\0';
+  const std::string block_vars = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\DOS" +
+                                 '\0' + "menufile=old" + '\0' + '\0';
   EXPECT_EQ(Bytes(master, 0, block_vars.size()), block_vars);
 
   // The program's own environment: a copy, then the word 1 and its path.
   const uint16_t own = W(psp, 0x2C);
   EXPECT_NE(own, master);
-  const std::string own_expected = block_vars + std::string("\x01\x00", 2) + "C:\\APPMENU.EXE" + '\0';
+  const std::string own_expected =
+      block_vars + std::string("\x01\x00", 2) + "C:\\APPMENU.EXE" + '\0';
   EXPECT_EQ(Bytes(own, 0, own_expected.size()), own_expected);
   EXPECT_GE(BlockSize(own), own_expected.size());
   EXPECT_EQ(W(static_cast<uint16_t>(own - 1), 1), psp) << "owned by the program";
@@ -110,8 +111,9 @@ TEST_F(DosMemory, MemoryControlBlocksChainToTheEndOfConventionalMemory) {
 }
 
 TEST_F(DosMemory, DosTwoGivesNoProgramPathBehindTheEnvironment) {
-  Boot("[dos]\nversion = \"2.11\"\n[drives]\nC = \"root/c\"\n"
-       "[interpreter]\nenvironment = ['A=1']\n");
+  Boot(
+      "[dos]\nversion = \"2.11\"\n[drives]\nC = \"root/c\"\n"
+      "[interpreter]\nenvironment = ['A=1']\n");
   pc::Regs v;
   v.ax = 0x3000;
   v = Call(v);

@@ -53,7 +53,8 @@ int RecordingMain(int argc, char** argv) {
   const uint16_t parent = m.RealRead16(r.bx, 0x16);
   const uint16_t env = m.RealRead16(parent, 0x2C);
   uint16_t at = 0;
-  while (m.RealRead8(env, at) != 0) at = static_cast<uint16_t>(at + m.ReadString(pc::PhysicalMake(env, at), 1024).size() + 1);
+  while (m.RealRead8(env, at) != 0)
+    at = static_cast<uint16_t>(at + m.ReadString(pc::PhysicalMake(env, at), 1024).size() + 1);
   const std::string var = "MENUFILE=C:\\FNA00001";
   m.WriteString(pc::PhysicalMake(env, at), var);
   m.Write8(pc::PhysicalMake(env, static_cast<uint16_t>(at + var.size() + 1)), 0);
@@ -105,7 +106,8 @@ class RunningPrograms : public ::testing::Test {
 };
 
 TEST_F(RunningPrograms, StateLeftByOneRunIsSeenByTheNext) {
-  EXPECT_EXIT(Run("C:\\APPMENU.EXE", {"/B", "/T:C:\\TMP"}, RecordingMain), testing::ExitedWithCode(7), "");
+  EXPECT_EXIT(Run("C:\\APPMENU.EXE", {"/B", "/T:C:\\TMP"}, RecordingMain),
+              testing::ExitedWithCode(7), "");
   EXPECT_EQ(ReadHost(dir_.path() / "c/ARGS.TXT"), "C:\\APPMENU.EXE|/B|/T:C:\\TMP|");
   const std::string state = ReadHost(state_);
   EXPECT_NE(state.find("'MENUFILE=C:\\FNA00001'"), std::string::npos) << state;
@@ -114,7 +116,8 @@ TEST_F(RunningPrograms, StateLeftByOneRunIsSeenByTheNext) {
 
 TEST_F(RunningPrograms, ScriptedKeysRunningOutEndTheProgramAndStillSaveTheState) {
   ::setenv("WORKSTATION_KEYS", "ab", 1);
-  EXPECT_EXIT(Run("C:\\APPADMIN.EXE", {}, KeyReadingMain), [](int status) { return status != 0; }, "");
+  EXPECT_EXIT(
+      Run("C:\\APPADMIN.EXE", {}, KeyReadingMain), [](int status) { return status != 0; }, "");
   EXPECT_TRUE(fs::exists(state_));
 }
 
@@ -136,9 +139,10 @@ class WorkstationTool : public ::testing::Test {
     const fs::path out = dir_.path() / "out.txt";
     const fs::path rc = dir_.path() / "rc.txt";
     const fs::path body = dir_.path() / "script.sh";
-    WriteHost(body, "cd '" + dir_.path().string() + "' || exit 99\ntool=" + tool_ + "\n" + script + "\n");
-    const std::string cmd = "sh '" + body.string() + "' >'" + out.string() + "' 2>&1; echo $? >'" +
-                            rc.string() + "'";
+    WriteHost(body,
+              "cd '" + dir_.path().string() + "' || exit 99\ntool=" + tool_ + "\n" + script + "\n");
+    const std::string cmd =
+        "sh '" + body.string() + "' >'" + out.string() + "' 2>&1; echo $? >'" + rc.string() + "'";
     std::system(cmd.c_str());
     status = std::atoi(ReadHost(rc).c_str());
     return ReadHost(out);
@@ -157,7 +161,8 @@ TEST_F(WorkstationTool, EnvPrintsAssignmentsAShellTakesBackExactly) {
   const std::string tricky = "C:\\FN a'b \"$HOME\" `x` ;|&";
   WriteHost(dir_.path() / "ws.toml",
             "[drives]\nC = \"c\"\n[interpreter]\nenvironment = [\"menufile=" +
-                std::string("C:\\\\FN a'b \\\"$HOME\\\" `x` ;|&") + "\", 'DRVLETTER=E', 'TAVIXDVR =T']\n");
+                std::string("C:\\\\FN a'b \\\"$HOME\\\" `x` ;|&") +
+                "\", 'DRVLETTER=E', 'TAVIXDVR =T']\n");
   int status = -1;
   std::string out = Shell(
       "eval \"$($tool --file ws.toml env MENUFILE drvletter)\"\n"
@@ -166,10 +171,12 @@ TEST_F(WorkstationTool, EnvPrintsAssignmentsAShellTakesBackExactly) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out, tricky + "|E");
 
-  out = Shell("cd '" + dir_.path().string() + "' && $tool --file ws.toml env --prefix DOS_", status);
+  out =
+      Shell("cd '" + dir_.path().string() + "' && $tool --file ws.toml env --prefix DOS_", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(out.find("DOS_DRVLETTER='E'\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("not a shell name"), std::string::npos) << "TAVIXDVR with its blank is left out";
+  EXPECT_NE(out.find("not a shell name"), std::string::npos)
+      << "TAVIXDVR with its blank is left out";
   out = Shell("$tool --file '" + dir_.path().string() + "/ws.toml' env NOSUCH", status);
   EXPECT_EQ(status, 1);
 }

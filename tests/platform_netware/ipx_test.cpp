@@ -183,7 +183,8 @@ TEST(NetwareIpx, ConfigurationReplyLayout) {
   const uint16_t spx_socket = Big(d, 2);
   EXPECT_NE(spx_socket, 0x0451);
   EXPECT_NE(spx_socket, 0);
-  EXPECT_EQ(Bytes(d + 4, 5), std::vector<uint8_t>({4, 0, 1, 2, 6})) << "count, then the component IDs";
+  EXPECT_EQ(Bytes(d + 4, 5), std::vector<uint8_t>({4, 0, 1, 2, 6}))
+      << "count, then the component IDs";
   EXPECT_EQ(Bytes(d + 9, 49), std::vector<uint8_t>(49, 0));
 }
 
@@ -228,7 +229,8 @@ class NetwareSpx : public ::testing::Test {
     std::vector<Server> s = nw_test::NumberedServers(servers);
     s[0].extra = fs1_extra;
     station_.reset();
-    station_ = std::make_unique<Station>(NetwareToml(s) + "[[netware.object]]\nname = \"PQ\"\ntype = 3\n");
+    station_ =
+        std::make_unique<Station>(NetwareToml(s) + "[[netware.object]]\nname = \"PQ\"\ntype = 3\n");
     const ConfigExchange x = SendConfigRequest(kNodeFs1);
     spx_socket_ = Big(x.listen.data, 2);
     socket_ = Open(0);
@@ -283,7 +285,8 @@ TEST_F(NetwareSpx, ConnectOnlyToTheDiagnosticSocket) {
   pc::Regs r = WithEcb(status);
   r.dx = id;
   EXPECT_EQ(Ipx(0x15, r).al(), 0);
-  EXPECT_EQ(pc::Mem().Read16(pc::RealToPhysical(status) + 2), id) << "local connection ID as DX holds it";
+  EXPECT_EQ(pc::Mem().Read16(pc::RealToPhysical(status) + 2), id)
+      << "local connection ID as DX holds it";
   EXPECT_EQ(Big(status, 16), socket_) << "local socket";
   EXPECT_EQ(Bytes(status + 24, 4), kOwnNetwork);
   EXPECT_EQ(Bytes(status + 28, 6), kNodeFs1);
@@ -317,7 +320,8 @@ TEST_F(NetwareSpx, KnownServerPagesTenEntriesEach) {
     uint16_t first_type;
   };
   // 23 servers, then the object PQ of type 3.
-  const Case cases[] = {{0, 10, "FS1", 4}, {10, 10, "FS11", 4}, {20, 4, "FS21", 4}, {23, 1, "PQ", 3}, {24, 0, "", 0}};
+  const Case cases[] = {
+      {0, 10, "FS1", 4}, {10, 10, "FS11", 4}, {20, 4, "FS21", 4}, {23, 1, "PQ", 3}, {24, 0, "", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     Send(id, {3, 4, static_cast<uint8_t>(c.start), static_cast<uint8_t>(c.start >> 8)});
@@ -344,7 +348,8 @@ TEST_F(NetwareSpx, WrongComponentOrRequestTypeGetsAnErrorAndNoEntries) {
   uint16_t id = 0;
   ASSERT_EQ(Connect(spx_socket_, id), 0);
   for (const std::vector<uint8_t>& request :
-       {std::vector<uint8_t>{0, 4, 0, 0}, std::vector<uint8_t>{2, 4, 0, 0}, std::vector<uint8_t>{3, 5, 0, 0}}) {
+       {std::vector<uint8_t>{0, 4, 0, 0}, std::vector<uint8_t>{2, 4, 0, 0},
+        std::vector<uint8_t>{3, 5, 0, 0}}) {
     Send(id, request);
     const Block* got = Received(id);
     ASSERT_NE(got, nullptr);

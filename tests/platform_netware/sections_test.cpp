@@ -30,7 +30,8 @@ TEST(NetwareDescription, ProblemsNameTheLine) {
     std::string problem;
     int line;  // within the netware text, from 1
   };
-  const std::string server = "[[netware.server]]\nname = \"FS1\"\naddress = \"00000001:000000000010\"\n";
+  const std::string server =
+      "[[netware.server]]\nname = \"FS1\"\naddress = \"00000001:000000000010\"\n";
   const Case cases[] = {
       {"[netware]\nspeed = 3\n", "unknown key \"speed\" in [netware]", 2},
       {"[netware]\nshell = 1\n", "shell must be true or false", 2},
@@ -38,16 +39,19 @@ TEST(NetwareDescription, ProblemsNameTheLine) {
       {"[netware]\nclock = \"fast\"\n", "clock must be \"real\" or \"stepped\"", 2},
       {"[netware]\nnode = \"0102\"\n", "node must be 12 hexadecimal digits", 2},
       {"[netware]\n" + server + "address2 = 1\n", "unknown key \"address2\" in a server", 5},
-      {"[netware]\n[[netware.server]]\nname = \"FS1\"\naddress = \"1:2\"\n", "address must look like", 4},
+      {"[netware]\n[[netware.server]]\nname = \"FS1\"\naddress = \"1:2\"\n",
+       "address must look like", 4},
       {"[netware]\n[[netware.server]]\nname = \"F S\"\naddress = \"00000001:000000000010\"\n",
        "a bindery name cannot hold", 3},
       {"[netware]\n" + server + server, "server FS1 is described twice", 5},
       {"[netware]\ndefault = \"FS1\"\n" + server, "the default server FS1 is not attached", 2},
       {"[netware]\n" + server + "[[netware.server.volume]]\nnumber = 64\nname = \"SYS\"\n",
        "a volume number must be a number from 0 to 63", 6},
-      {"[netware]\n" + server + "[[netware.server.volume]]\nname = \"SYS\"\n", "a volume needs a number and a name", 5},
+      {"[netware]\n" + server + "[[netware.server.volume]]\nname = \"SYS\"\n",
+       "a volume needs a number and a name", 5},
       {"[netware]\n" + server + "version = \"three\"\n", "version must look like \"3.11\"", 5},
-      {"[netware]\n[[netware.object]]\nname = \"X\"\ntype = 4\n", "described as [[netware.server]]", 4},
+      {"[netware]\n[[netware.object]]\nname = \"X\"\ntype = 4\n", "described as [[netware.server]]",
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.netware);
@@ -90,7 +94,8 @@ TEST(NetwareState, AttachmentsMappingsAndSearchDrivesOutliveTheProgram) {
   pc::Description description;
   ASSERT_FALSE(pc::ParseDescription(config.description_text, "d", dir, description).has_value());
   std::string shown;
-  for (const std::string& line : pc::netware::DescribeNetware(description, state)) shown += line + "\n";
+  for (const std::string& line : pc::netware::DescribeNetware(description, state))
+    shown += line + "\n";
   EXPECT_NE(shown.find("as the last program left them"), std::string::npos) << shown;
   EXPECT_NE(shown.find("connection 2: FS3"), std::string::npos) << shown;
   EXPECT_NE(shown.find("drive G: connection 2 SYS:PUBLIC"), std::string::npos) << shown;
@@ -112,7 +117,8 @@ TEST(NetwareState, AttachmentsMappingsAndSearchDrivesOutliveTheProgram) {
   // Forgetting the network's state: the next run attaches as described.
   ASSERT_FALSE(pc::ReadState(config.state_path, state).has_value());
   std::string error;
-  ASSERT_TRUE(pc::WriteState(config.state_path, *state.environment, pc::netware::WithoutNetware(state), error));
+  ASSERT_TRUE(pc::WriteState(config.state_path, *state.environment,
+                             pc::netware::WithoutNetware(state), error));
   {
     auto ws = pc::Workstation::Boot(config);
     pc::netware::Network& net = *pc::netware::Network::Of(ws->machine());

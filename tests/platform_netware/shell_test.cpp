@@ -36,7 +36,8 @@ std::vector<uint8_t> Bytes(pc::RealPtr at, size_t n) {
 
 std::vector<uint8_t> Hex(const std::string& text) {
   std::vector<uint8_t> b;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < text.size(); i += 2)
+    b.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
   return b;
 }
 
@@ -97,10 +98,13 @@ TEST(NetwareShell, ConnectionAndNameTablesAtStart) {
     EXPECT_NE(t[23], 0) << "the server's connection number";
     std::vector<uint8_t> name(48, 0);
     std::memcpy(name.data(), e.name.data(), e.name.size());
-    EXPECT_EQ(std::vector<uint8_t>(names.begin() + e.entry * 48, names.begin() + e.entry * 48 + 48), name);
+    EXPECT_EQ(std::vector<uint8_t>(names.begin() + e.entry * 48, names.begin() + e.entry * 48 + 48),
+              name);
   }
   for (int i = 2; i < 8; ++i) {
-    EXPECT_EQ(std::vector<uint8_t>(table.begin() + i * 32, table.begin() + i * 32 + 32), std::vector<uint8_t>(32, 0)) << i;
+    EXPECT_EQ(std::vector<uint8_t>(table.begin() + i * 32, table.begin() + i * 32 + 32),
+              std::vector<uint8_t>(32, 0))
+        << i;
   }
   // The drive tables: local drives (5 by default) flagged 80h.
   const std::vector<uint8_t> flags = Bytes(Table(1), 32);
@@ -203,7 +207,8 @@ TEST(NetwareShell, BinderyPropertyRead) {
   std::vector<Server> servers = kThree;
   servers.push_back({"HIDDEN", AddressOf(5), false, {}, "net_address = false\n"});
   Station st(NetwareToml(servers) + "[[netware.object]]\nname = \"PRINTQ\"\ntype = 3\n");
-  auto request = [](uint16_t type, const std::string& name, uint8_t segment, const std::string& property) {
+  auto request = [](uint16_t type, const std::string& name, uint8_t segment,
+                    const std::string& property) {
     std::vector<uint8_t> b = {0x3D, static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type),
                               static_cast<uint8_t>(name.size())};
     b.insert(b.end(), name.begin(), name.end());
@@ -220,14 +225,10 @@ TEST(NetwareShell, BinderyPropertyRead) {
     uint8_t al;
   };
   const Case cases[] = {
-      {4, "FS2", 1, "NET_ADDRESS", 0x00},
-      {4, "fs2", 1, "net_address", 0x00},
-      {4, "HIDDEN", 1, "NET_ADDRESS", 0xFB},
-      {4, "NOBODY", 1, "NET_ADDRESS", 0xFC},
-      {3, "PRINTQ", 1, "NET_ADDRESS", 0xFB},
-      {3, "FS2", 1, "NET_ADDRESS", 0xFC},
-      {4, "FS2", 2, "NET_ADDRESS", 0xEC},
-      {4, std::string(48, 'A'), 1, "NET_ADDRESS", 0xEF},
+      {4, "FS2", 1, "NET_ADDRESS", 0x00},        {4, "fs2", 1, "net_address", 0x00},
+      {4, "HIDDEN", 1, "NET_ADDRESS", 0xFB},     {4, "NOBODY", 1, "NET_ADDRESS", 0xFC},
+      {3, "PRINTQ", 1, "NET_ADDRESS", 0xFB},     {3, "FS2", 1, "NET_ADDRESS", 0xFC},
+      {4, "FS2", 2, "NET_ADDRESS", 0xEC},        {4, std::string(48, 'A'), 1, "NET_ADDRESS", 0xEF},
       {4, "FS2", 1, std::string(16, 'P'), 0xEF},
   };
   for (const Case& c : cases) {
@@ -235,8 +236,10 @@ TEST(NetwareShell, BinderyPropertyRead) {
     std::vector<uint8_t> reply;
     EXPECT_EQ(ShellRequest(0xE3, request(c.type, c.name, c.segment, c.property), 130, reply), c.al);
     if (c.al == 0) {
-      EXPECT_EQ(std::vector<uint8_t>(reply.begin(), reply.begin() + 12), Hex("0000BEEF0000000000110451"));
-      EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 12, reply.begin() + 128), std::vector<uint8_t>(116, 0));
+      EXPECT_EQ(std::vector<uint8_t>(reply.begin(), reply.begin() + 12),
+                Hex("0000BEEF0000000000110451"));
+      EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 12, reply.begin() + 128),
+                std::vector<uint8_t>(116, 0));
       EXPECT_EQ(reply[128], 0) << "more segments";
     }
   }
@@ -249,12 +252,13 @@ TEST(NetwareShell, DirectoryHandlesKeepTheDriveTablesInStep) {
   std::string dir = host;
   ASSERT_NE(::mkdtemp(dir.data()), nullptr);
   std::filesystem::create_directories(std::filesystem::path(dir) / "Apps" / "Word");
-  std::vector<Server> servers = {{"FS1", AddressOf(0), true,
-                                  {{0, "SYS", "host = \"" + dir + "\"\n"}, {1, "DATA", ""}}, ""}};
+  std::vector<Server> servers = {
+      {"FS1", AddressOf(0), true, {{0, "SYS", "host = \"" + dir + "\"\n"}, {1, "DATA", ""}}, ""}};
   Station st(NetwareToml(servers));
   pc::Dos& dos = st.ws().workstation().dos();
   auto dir_request = [](uint8_t sub, uint8_t base, char letter, const std::string& path) {
-    std::vector<uint8_t> b = {sub, base, static_cast<uint8_t>(letter), static_cast<uint8_t>(path.size())};
+    std::vector<uint8_t> b = {sub, base, static_cast<uint8_t>(letter),
+                              static_cast<uint8_t>(path.size())};
     b.insert(b.end(), path.begin(), path.end());
     return b;
   };
@@ -287,9 +291,11 @@ TEST(NetwareShell, DirectoryHandlesKeepTheDriveTablesInStep) {
     std::vector<uint8_t> body;
     uint8_t al;
   };
-  for (const Bad& b : {Bad{dir_request(0x12, 0, 'I', "SYS:NOWHERE"), 0x9C}, Bad{dir_request(0x12, 0, 'I', "VOL9:"), 0x98},
-                       Bad{dir_request(0x12, 0, 'I', "APPS"), 0x9C}, Bad{dir_request(0x12, 77, 'I', "APPS"), 0x9B},
-                       Bad{{0x14, 77}, 0x9B}, Bad{{0x01, 77}, 0x9B}}) {
+  for (const Bad& b :
+       {Bad{dir_request(0x12, 0, 'I', "SYS:NOWHERE"), 0x9C},
+        Bad{dir_request(0x12, 0, 'I', "VOL9:"), 0x98}, Bad{dir_request(0x12, 0, 'I', "APPS"), 0x9C},
+        Bad{dir_request(0x12, 77, 'I', "APPS"), 0x9B}, Bad{{0x14, 77}, 0x9B},
+        Bad{{0x01, 77}, 0x9B}}) {
     EXPECT_EQ(ShellRequest(0xE2, b.body, 2, reply), b.al);
     EXPECT_EQ(drive_state(8), 0x0000) << "drive I stays free";
   }
@@ -304,8 +310,12 @@ TEST(NetwareShell, DirectoryHandlesKeepTheDriveTablesInStep) {
 }
 
 TEST(NetwareShell, VolumeQueries) {
-  std::vector<Server> servers = {{"FS1", AddressOf(0), true,
-                                  {{0, "SYS", ""}, {3, "APPS", ""}, {4, "BROKEN", "unreadable = true\n"}}, ""}};
+  std::vector<Server> servers = {
+      {"FS1",
+       AddressOf(0),
+       true,
+       {{0, "SYS", ""}, {3, "APPS", ""}, {4, "BROKEN", "unreadable = true\n"}},
+       ""}};
   Station st(NetwareToml(servers));
   struct Case {
     uint8_t volume;

@@ -13,10 +13,14 @@ using pc::Regs;
 
 const char* Name(DisplayType d) {
   switch (d) {
-    case DisplayType::kColour: return "colour";
-    case DisplayType::kMonochrome: return "monochrome";
-    case DisplayType::kEgaColour: return "EGA colour";
-    case DisplayType::kEgaMonochrome: return "EGA monochrome";
+    case DisplayType::kColour:
+      return "colour";
+    case DisplayType::kMonochrome:
+      return "monochrome";
+    case DisplayType::kEgaColour:
+      return "EGA colour";
+    case DisplayType::kEgaMonochrome:
+      return "EGA monochrome";
   }
   return "?";
 }
@@ -27,9 +31,12 @@ int DetectDisplay(pc::Machine& m) {
   Regs r;
   m.Interrupt(0x11, r);
   switch ((r.ax >> 4) & 3) {
-    case 0: return (m.memory().RealRead8(0x40, 0x87) & 1) != 0 ? -2 : -1;
-    case 3: return 0;
-    default: return 1;
+    case 0:
+      return (m.memory().RealRead8(0x40, 0x87) & 1) != 0 ? -2 : -1;
+    case 3:
+      return 0;
+    default:
+      return 1;
   }
 }
 

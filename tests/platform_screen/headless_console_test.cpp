@@ -107,7 +107,8 @@ TEST_F(HeadlessConsoleTest, ReadyWaitsBrieflyOnInputThatIsSlowToCome) {
 
 TEST_F(HeadlessConsoleTest, RestoreWritesTheScreenDump) {
   const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("screen_dump_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+      std::filesystem::temp_directory_path() /
+      ("screen_dump_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
   auto c = Make(pc::KeyFeed(std::vector<uint16_t>{}), path.string());
   m_.memory().RealWrite16(0xB800, 2 * (24 * 80 + 79), 0x4EC9);  // ╔ yellow on red, last cell
   m_.memory().RealWrite16(0x40, 0x50, 0x1700);

@@ -70,7 +70,8 @@ TEST(KeyScript, EveryKeyNameReadsBackAsItsKey) {
     const std::string name = pc::KeyScriptName(key);
     std::vector<uint16_t> keys;
     std::string error;
-    ASSERT_TRUE(pc::ParseKeyScript(name, &keys, &error)) << key << " named " << name << ": " << error;
+    ASSERT_TRUE(pc::ParseKeyScript(name, &keys, &error))
+        << key << " named " << name << ": " << error;
     EXPECT_EQ(keys, std::vector<uint16_t>{key}) << key << " named " << name;
   }
   EXPECT_EQ(pc::KeyScriptName(328), "{Up}");

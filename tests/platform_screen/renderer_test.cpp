@@ -32,8 +32,8 @@ void ExpectShows(const SgrScreen& t, const Cells& cells, bool mono, const std::s
       const char32_t want_ch = invisible ? U' ' : pc::kCp437ToUnicode[ch];
       const auto& got = t.At(row, col);
       if (got.ch != want_ch || !(got.r == want)) {
-        ADD_FAILURE() << where << ": cell " << row << "," << col << " char " << std::hex
-                      << int{ch} << " attr " << int{attr} << std::dec << " shows U+" << std::hex
+        ADD_FAILURE() << where << ": cell " << row << "," << col << " char " << std::hex << int{ch}
+                      << " attr " << int{attr} << std::dec << " shows U+" << std::hex
                       << static_cast<uint32_t>(got.ch) << std::dec << " " << Describe(got.r)
                       << ", wanted U+" << std::hex << static_cast<uint32_t>(want_ch) << std::dec
                       << " " << Describe(want);
@@ -192,7 +192,7 @@ TEST(Renderer, LeaveBytesPutTheCursorWhereTheShellPromptBelongs) {
     int row, col;
   } cases[] = {
       {{23, 0, true}, 23, 0},
-      {{5, 40, false}, 5, 40},  // switched off but on the screen: the prompt goes there
+      {{5, 40, false}, 5, 40},   // switched off but on the screen: the prompt goes there
       {{25, 81, false}, 24, 0},  // parked: the line after the last row
   };
   for (const auto& c : cases) {

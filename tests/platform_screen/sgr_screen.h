@@ -25,7 +25,9 @@ struct ModelCell {
 class SgrScreen {
  public:
   SgrScreen(int rows = 25, int cols = 80)
-      : rows_(rows), cols_(cols), cells_(static_cast<size_t>(rows * cols)),
+      : rows_(rows),
+        cols_(cols),
+        cells_(static_cast<size_t>(rows * cols)),
         written_(cells_.size(), false) {}
 
   // Runs bytes through the model. Unknown sequences are counted.
@@ -116,11 +118,23 @@ class SgrScreen {
       return j + 1;
     }
     switch (f) {
-      case 'H': case 'f': row_ = p(0, 1) - 1; col_ = p(1, 1) - 1; break;
-      case 'A': row_ -= p(0, 1); break;
-      case 'B': row_ += p(0, 1); break;
-      case 'C': col_ += p(0, 1); break;
-      case 'D': col_ -= p(0, 1); break;
+      case 'H':
+      case 'f':
+        row_ = p(0, 1) - 1;
+        col_ = p(1, 1) - 1;
+        break;
+      case 'A':
+        row_ -= p(0, 1);
+        break;
+      case 'B':
+        row_ += p(0, 1);
+        break;
+      case 'C':
+        col_ += p(0, 1);
+        break;
+      case 'D':
+        col_ -= p(0, 1);
+        break;
       case 'J':
         if (p(0, 0) == 2) {
           for (ModelCell& c : cells_) c = ModelCell{' ', r_};
@@ -129,10 +143,15 @@ class SgrScreen {
         }
         break;
       case 'K':
-        for (int k = col_; k < cols_; ++k) cells_[static_cast<size_t>(row_ * cols_ + k)] = ModelCell{' ', r_};
+        for (int k = col_; k < cols_; ++k)
+          cells_[static_cast<size_t>(row_ * cols_ + k)] = ModelCell{' ', r_};
         break;
-      case 'm': Sgr(params); break;
-      default: ++unknown_; break;
+      case 'm':
+        Sgr(params);
+        break;
+      default:
+        ++unknown_;
+        break;
     }
     if (row_ < 0) row_ = 0;
     if (col_ < 0) col_ = 0;
@@ -144,21 +163,36 @@ class SgrScreen {
   void Sgr(const std::vector<int>& params) {
     for (size_t k = 0; k < params.size(); ++k) {
       const int v = params[k] < 0 ? 0 : params[k];
-      if (v == 0) r_ = Rendition{};
-      else if (v == 1) r_.bold = true;
-      else if (v == 22) r_.bold = false;
-      else if (v == 4) r_.underline = true;
-      else if (v == 24) r_.underline = false;
-      else if (v == 5) r_.blink = true;
-      else if (v == 25) r_.blink = false;
-      else if (v == 7) r_.reverse = true;
-      else if (v == 27) r_.reverse = false;
-      else if (v >= 30 && v <= 37) r_.fg = v - 30;
-      else if (v == 39) r_.fg = -1;
-      else if (v >= 40 && v <= 47) r_.bg = v - 40;
-      else if (v == 49) r_.bg = -1;
-      else if (v >= 90 && v <= 97) r_.fg = v - 90 + 8;
-      else if (v >= 100 && v <= 107) r_.bg = v - 100 + 8;
+      if (v == 0)
+        r_ = Rendition{};
+      else if (v == 1)
+        r_.bold = true;
+      else if (v == 22)
+        r_.bold = false;
+      else if (v == 4)
+        r_.underline = true;
+      else if (v == 24)
+        r_.underline = false;
+      else if (v == 5)
+        r_.blink = true;
+      else if (v == 25)
+        r_.blink = false;
+      else if (v == 7)
+        r_.reverse = true;
+      else if (v == 27)
+        r_.reverse = false;
+      else if (v >= 30 && v <= 37)
+        r_.fg = v - 30;
+      else if (v == 39)
+        r_.fg = -1;
+      else if (v >= 40 && v <= 47)
+        r_.bg = v - 40;
+      else if (v == 49)
+        r_.bg = -1;
+      else if (v >= 90 && v <= 97)
+        r_.fg = v - 90 + 8;
+      else if (v >= 100 && v <= 107)
+        r_.bg = v - 100 + 8;
       else if ((v == 38 || v == 48) && k + 2 < params.size() && params[k + 1] == 5) {
         (v == 38 ? r_.fg : r_.bg) = params[k + 2];
         k += 2;

@@ -20,14 +20,32 @@ inline std::string UnescapeTerminfo(const std::string& v) {
     } else if (c == '\\' && i + 1 < v.size()) {
       const char n = v[++i];
       switch (n) {
-        case 'E': case 'e': out += '\x1b'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 's': out += ' '; break;
-        case '0': case '1': case '2': case '3': {
+        case 'E':
+        case 'e':
+          out += '\x1b';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 's':
+          out += ' ';
+          break;
+        case '0':
+        case '1':
+        case '2':
+        case '3': {
           int value = n - '0';
           for (int k = 0; k < 2 && i + 1 < v.size() && v[i + 1] >= '0' && v[i + 1] <= '7'; ++k) {
             value = value * 8 + (v[++i] - '0');
@@ -35,7 +53,9 @@ inline std::string UnescapeTerminfo(const std::string& v) {
           out += static_cast<char>(value == 0 ? 0x80 : value);
           break;
         }
-        default: out += n; break;  // \\ \^ \, \:
+        default:
+          out += n;
+          break;  // \\ \^ \, \:
       }
     } else {
       out += c;

@@ -127,11 +127,11 @@ void ExpectPaneShows(Tmux& tmux, const pc::TextScreen& want) {
       const auto& got = pane.At(row, col);
       // A blank shows no foreground: only its background must match.
       const bool blank = glyph == U' ' || glyph == 0xA0;
-      const bool same = got.ch == glyph &&
-                        (blank ? got.r.bg == r.bg && got.r.reverse == r.reverse : got.r == r);
+      const bool same =
+          got.ch == glyph && (blank ? got.r.bg == r.bg && got.r.reverse == r.reverse : got.r == r);
       if (!same && ++mismatches <= 5) {
-        ADD_FAILURE() << "cell " << row << "," << col << " char " << std::hex << int{ch}
-                      << " attr " << int{attr} << std::dec << ": pane shows U+" << std::hex
+        ADD_FAILURE() << "cell " << row << "," << col << " char " << std::hex << int{ch} << " attr "
+                      << int{attr} << std::dec << ": pane shows U+" << std::hex
                       << static_cast<uint32_t>(got.ch) << std::dec << " " << Describe(got.r)
                       << ", video memory wants U+" << std::hex << static_cast<uint32_t>(glyph)
                       << std::dec << " " << Describe(r);
@@ -141,7 +141,8 @@ void ExpectPaneShows(Tmux& tmux, const pc::TextScreen& want) {
   EXPECT_EQ(mismatches, 0);
   const std::string cursor = tmux.Display("#{cursor_flag} #{cursor_y} #{cursor_x}");
   if (want.cursor.shown) {
-    EXPECT_EQ(cursor, "1 " + std::to_string(want.cursor.row) + " " + std::to_string(want.cursor.col));
+    EXPECT_EQ(cursor,
+              "1 " + std::to_string(want.cursor.row) + " " + std::to_string(want.cursor.col));
   } else {
     EXPECT_EQ(cursor.substr(0, 1), "0") << cursor;
   }
@@ -159,7 +160,10 @@ TEST(TmuxTerminal, PaneShowsVideoMemoryAfterRandomChanges) {
   struct Case {
     unsigned seed;
     const char* display;
-  } cases[] = {{11, "colour"}, {12, "colour"}, {13, "ega-colour"}, {14, "monochrome"},
+  } cases[] = {{11, "colour"},
+               {12, "colour"},
+               {13, "ega-colour"},
+               {14, "monochrome"},
                {15, "ega-monochrome"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.display) + " seed " + std::to_string(c.seed));
@@ -199,7 +203,8 @@ TEST(TmuxTerminal, ModesComeBackOnEveryWayOut) {
     Tmux tmux;
     const std::string d = tmux.dir().string();
     tmux.Start("cd " + Quote(d) + "; stty -g > before; " + Quote(kTool) + " exit " + c.how +
-               " ready" + (c.redirected ? " > stdout.txt" : "") + "; echo $? > status.part; mv status.part status; stty -g > after; sleep 30");
+               " ready" + (c.redirected ? " > stdout.txt" : "") +
+               "; echo $? > status.part; mv status.part status; stty -g > after; sleep 30");
     ASSERT_TRUE(WaitForFile(tmux.dir() / "ready"));
     if (c.signal != nullptr) {
       // While the screen is live the terminal is in its own modes and the
@@ -259,7 +264,8 @@ TEST(TmuxTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   // job of its own, as a user's shell does.
   tmux.Start("PS1='$ ' ENV= exec sh -i");
   tmux.SendKeys(Quote("cd " + Quote(d) + "; stty -g > before; " + Quote(kTool) +
-                      " exit wait ready; echo $? > status") + " Enter");
+                      " exit wait ready; echo $? > status") +
+                " Enter");
   ASSERT_TRUE(WaitForFile(tmux.dir() / "ready"));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::string ready = ReadFile(tmux.dir() / "ready");
@@ -285,15 +291,13 @@ TEST(TmuxTerminal, KeysTypedIntoThePaneArriveAsPcCodes) {
     const char* tmux_name;
     unsigned code;
   } const keys[] = {
-      {"Up", 328},      {"Down", 336},     {"Left", 331},     {"Right", 333},
-      {"Home", 327},    {"End", 335},      {"PPage", 329},    {"NPage", 337},
-      {"IC", 338},      {"DC", 339},       {"F1", 315},       {"F2", 316},
-      {"F4", 318},      {"F5", 319},       {"F10", 324},      {"F11", 389},
-      {"F12", 390},     {"C-Home", 375},   {"C-End", 373},    {"C-PPage", 388},
-      {"C-NPage", 374}, {"M-x", 301},      {"M-p", 281},      {"C-a", 1},
-      {"C-z", 26},      {"C-j", 10},       {"Enter", 13},     {"BSpace", 8},
-      {"Tab", 9},       {"BTab", 271},     {"a", 'a'},        {"Escape", 27},
-      {"Z", 'Z'},
+      {"Up", 328},      {"Down", 336},  {"Left", 331},   {"Right", 333}, {"Home", 327},
+      {"End", 335},     {"PPage", 329}, {"NPage", 337},  {"IC", 338},    {"DC", 339},
+      {"F1", 315},      {"F2", 316},    {"F4", 318},     {"F5", 319},    {"F10", 324},
+      {"F11", 389},     {"F12", 390},   {"C-Home", 375}, {"C-End", 373}, {"C-PPage", 388},
+      {"C-NPage", 374}, {"M-x", 301},   {"M-p", 281},    {"C-a", 1},     {"C-z", 26},
+      {"C-j", 10},      {"Enter", 13},  {"BSpace", 8},   {"Tab", 9},     {"BTab", 271},
+      {"a", 'a'},       {"Escape", 27}, {"Z", 'Z'},
   };
   const size_t count = sizeof keys / sizeof keys[0];
   Tmux tmux;
@@ -306,14 +310,16 @@ TEST(TmuxTerminal, KeysTypedIntoThePaneArriveAsPcCodes) {
   for (const Key& k : keys) {
     tmux.SendKeys(k.tmux_name);
     // A lone Esc is told from a sequence by the pause after it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::string(k.tmux_name) == "Escape" ? 200 : 20));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::string(k.tmux_name) == "Escape" ? 200 : 20));
   }
   ASSERT_TRUE(WaitForFile(out));
   std::istringstream got(ReadFile(out));
   for (const Key& k : keys) {
     unsigned code = 0;
     ASSERT_TRUE(got >> code) << "no code for " << k.tmux_name;
-    EXPECT_EQ(code, k.code) << k.tmux_name << " (pane TERM " << tmux.Run("show -gv default-terminal") << ")";
+    EXPECT_EQ(code, k.code) << k.tmux_name << " (pane TERM "
+                            << tmux.Run("show -gv default-terminal") << ")";
   }
 }
 

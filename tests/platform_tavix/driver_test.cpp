@@ -41,7 +41,8 @@ class DriverTest : public ::testing::Test {
   pc::Memory& mem() { return pc::Mem(); }
   uint32_t at(uint16_t off) const { return pc::RealToPhysical(block_) + off; }
   pc::RealPtr far(uint16_t off) const {
-    return pc::RealMake(pc::RealSegment(block_), static_cast<uint16_t>(pc::RealOffset(block_) + off));
+    return pc::RealMake(pc::RealSegment(block_),
+                        static_cast<uint16_t>(pc::RealOffset(block_) + off));
   }
 
   // int 21h 3Dh; the handle, or -(error).
@@ -76,7 +77,9 @@ class DriverTest : public ::testing::Test {
     return Ioctl(handle, 5);
   }
   uint16_t Packet16(uint16_t off) { return mem().Read16(at(static_cast<uint16_t>(64 + off))); }
-  void SetPacket16(uint16_t off, uint16_t v) { mem().Write16(at(static_cast<uint16_t>(64 + off)), v); }
+  void SetPacket16(uint16_t off, uint16_t v) {
+    mem().Write16(at(static_cast<uint16_t>(64 + off)), v);
+  }
 
   pc::tavix::Driver& driver() { return *pc::tavix::DriverOf(ws_->workstation().machine()); }
 
@@ -211,7 +214,8 @@ TEST_F(DriverTest, VolumeQueryFillsTheReplyBuffer) {
     mem().Write32(at(64 + 10), far(128));
     SetPacket16(14, 39);
     Send(h);
-    const std::string what = "server " + std::to_string(c.server) + " drive " + std::to_string(c.drive);
+    const std::string what =
+        "server " + std::to_string(c.server) + " drive " + std::to_string(c.drive);
     EXPECT_EQ(Packet16(2), c.status) << what;
     if (c.status != 0) {
       EXPECT_EQ(mem().Read8(at(128)), 0xEE) << what << ": reply untouched";
@@ -281,7 +285,7 @@ TEST_F(DriverTest, UnitsReachTheDiscTheProgramsAssign) {
 TEST_F(DriverTest, FaultsOfTheDescription) {
   struct Case {
     const char* faults;
-    int open;             // handle >= 0 expected when 1, else the error
+    int open;  // handle >= 0 expected when 1, else the error
     bool probe_ok;
     uint16_t start_status;
     uint16_t config_status;

@@ -38,7 +38,8 @@ TEST(TavixDescription, ProblemsNameTheLine) {
       {"[tavix]\n[[tavix.server]]\nname = \"S\"\ndrives = [ { id = -1 } ]\n", 4,
        "id must be a whole number from 0 to 4294967295"},
       {"[tavix]\n[[tavix.server]]\nname = \"S\"\ndrives = [ 3 ]\n", 4, "a drive is a table"},
-      {"[tavix]\n[[tavix.server]]\nname = \"S\"\ndrives = [ { volume = \"123456789012345678901234567890123\" } ]\n",
+      {"[tavix]\n[[tavix.server]]\nname = \"S\"\ndrives = [ { volume = "
+       "\"123456789012345678901234567890123\" } ]\n",
        4, "longer than 32 characters"},
       {"[tavix]\n[[tavix.server]]\nname = \"A\"\n[[tavix.server]]\nname = \"B\"\nindex = 0\n", 4,
        "two servers have the index 0"},
@@ -74,7 +75,8 @@ class TavixState : public ::testing::Test {
   std::string Description(int units) const {
     return "[drives]\nC = \"" + dir_ + "\"\n\n[tavix]\nunits = " + std::to_string(units) +
            "\n\n[[tavix.server]]\nname = \"CDSERV1\"\n"
-           "drives = [ { volume = \"ENCYCLO\", id = 0x1234 }, { volume = \"ATLAS\", id = 0x42 } ]\n";
+           "drives = [ { volume = \"ENCYCLO\", id = 0x1234 }, { volume = \"ATLAS\", id = 0x42 } "
+           "]\n";
   }
   std::string state_path() const { return dir_ + "/ws.state.toml"; }
 
@@ -136,7 +138,8 @@ TEST_F(TavixState, ToolLinesDescribeTheKeptUnits) {
   ASSERT_FALSE(pc::ParseDescription(Description(2), "ws.toml", dir_, d).has_value());
   pc::State state;
   ASSERT_FALSE(pc::ReadState(state_path(), state).has_value());
-  const std::vector<std::string> lines = pc::tavix::DescribeUnits(d, state.root["tavix"].as_table());
+  const std::vector<std::string> lines =
+      pc::tavix::DescribeUnits(d, state.root["tavix"].as_table());
   const std::vector<std::string> expected = {
       "Tavix driver TAVIXROM: units 2, configured servers 1",
       "  unit 0: server 0 (CDSERV1) drive 0: ENCYCLO (ID 00001234)",
@@ -162,7 +165,8 @@ TEST_F(TavixState, MalformedUnitsInTheStateStopTheBoot) {
       out << "[environment]\nvariables = []\n\n[tavix]\n" << c.units << "\n";
     }
     const std::string error = Run(2);
-    EXPECT_NE(error.find(state_path() + ":5: "), std::string::npos) << c.units << "\ngot: " << error;
+    EXPECT_NE(error.find(state_path() + ":5: "), std::string::npos)
+        << c.units << "\ngot: " << error;
     EXPECT_NE(error.find(c.problem), std::string::npos) << c.units << "\ngot: " << error;
   }
 }

@@ -35,8 +35,8 @@ app_record* make_netware_app(const std::string& name,
   app_record* a = make_app(name);
   a->map_type = 1;
   a->entry_count = static_cast<int16_t>(pairs.size());
-  a->pairs = static_cast<map_pair*>(
-      alloc_or_die(static_cast<uint16_t>(pairs.size()), sizeof(map_pair)));
+  a->pairs =
+      static_cast<map_pair*>(alloc_or_die(static_cast<uint16_t>(pairs.size()), sizeof(map_pair)));
   for (size_t i = 0; i < pairs.size(); ++i) {
     a->pairs[i].volume = dup_text(pairs[i].first.c_str());
     a->pairs[i].server = dup_text(pairs[i].second.c_str());

@@ -19,8 +19,8 @@ class DbBuilder {
   DbBuilder& map_type(uint16_t type);
   DbBuilder& volume_by_name(const std::string& name, uint16_t flags = 1, uint16_t reserved = 0);
   DbBuilder& volume_by_id(uint32_t id, uint16_t flags = 2, uint16_t reserved = 0);
-  DbBuilder& volume_by_position(const std::string& server, uint16_t position,
-                                uint16_t flags = 4, uint16_t reserved = 0);
+  DbBuilder& volume_by_position(const std::string& server, uint16_t position, uint16_t flags = 4,
+                                uint16_t reserved = 0);
   DbBuilder& volume_no_form(uint16_t flags = 0, uint16_t reserved = 0);
   DbBuilder& pair(const std::string& volume, const std::string& server);
   DbBuilder& dos_script(const std::string& text);

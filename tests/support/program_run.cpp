@@ -41,7 +41,8 @@ ProgramRun::ProgramRun(const std::string& extra_toml) {
   fs::create_directories(drive_);
   description_ = root_ + "/workstation.toml";
   std::ofstream out(description_);
-  out << "[dos]\nversion = \"6.22\"\ncurrent_drive = \"C\"\n\n[drives]\nC = \"c\"\n\n" << extra_toml;
+  out << "[dos]\nversion = \"6.22\"\ncurrent_drive = \"C\"\n\n[drives]\nC = \"c\"\n\n"
+      << extra_toml;
 }
 
 ProgramRun::~ProgramRun() {
@@ -53,7 +54,8 @@ void ProgramRun::WriteFile(const std::string& name, const std::vector<uint8_t>& 
   const fs::path p = fs::path(drive_) / name;
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void ProgramRun::WriteFile(const std::string& name, const std::string& bytes) const {
@@ -65,7 +67,9 @@ std::vector<uint8_t> ProgramRun::ReadFile(const std::string& name) const {
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-bool ProgramRun::Exists(const std::string& name) const { return fs::exists(fs::path(drive_) / name); }
+bool ProgramRun::Exists(const std::string& name) const {
+  return fs::exists(fs::path(drive_) / name);
+}
 
 std::string ProgramRun::ProgramPath(const std::string& program) {
   const char* build = std::getenv("APPMGR_BUILD_DIR");
@@ -75,7 +79,8 @@ std::string ProgramRun::ProgramPath(const std::string& program) {
 
 RunResult ProgramRun::Tool(const std::vector<std::string>& args) const {
   const char* build = std::getenv("APPMGR_BUILD_DIR");
-  const std::string tool = std::string(build != nullptr ? build : APPMGR_BUILD_DIR) + "/tools/workstation";
+  const std::string tool =
+      std::string(build != nullptr ? build : APPMGR_BUILD_DIR) + "/tools/workstation";
   std::vector<std::string> all = {"--file", description_};
   all.insert(all.end(), args.begin(), args.end());
   return RunPath(tool, all);

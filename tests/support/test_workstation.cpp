@@ -50,7 +50,8 @@ void TestWorkstation::WriteFile(const std::string& name, const std::vector<uint8
   const fs::path p = fs::path(dir_) / name;
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void TestWorkstation::WriteFile(const std::string& name, const std::string& bytes) const {

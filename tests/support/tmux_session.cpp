@@ -8,7 +8,8 @@
 namespace testing_ws {
 
 TmuxSession::TmuxSession()
-    : socket_("appmgr_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {}
+    : socket_("appmgr_" +
+              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {}
 
 TmuxSession::~TmuxSession() { Run("kill-server"); }
 
@@ -38,7 +39,9 @@ void TmuxSession::Start(const std::string& command) {
 std::string TmuxSession::Capture() const { return Run("capture-pane -p -t main"); }
 std::string TmuxSession::CaptureWithEscapes() const { return Run("capture-pane -p -e -N -t main"); }
 void TmuxSession::Keys(const std::string& keys) const { Run("send-keys -t main " + keys); }
-void TmuxSession::Type(const std::string& text) const { Run("send-keys -t main -l " + Quote(text)); }
+void TmuxSession::Type(const std::string& text) const {
+  Run("send-keys -t main -l " + Quote(text));
+}
 
 bool TmuxSession::WaitFor(const std::string& text) const {
   for (int i = 0; i < 1000; ++i) {

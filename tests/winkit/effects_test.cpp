@@ -21,12 +21,14 @@ Shots RunEffect(unsigned effect, int top, int left, int bottom, int right) {
   RunKit([&] {
     ScreenInit(0);
     for (int row = 0; row < 25; ++row) {
-      PutsAt(row, 0, "The quick brown fox jumps over the lazy dog. 0123456789 ABCDEFGHIJKLMNOPQRSTUV", 0x13);
+      PutsAt(row, 0,
+             "The quick brown fox jumps over the lazy dog. 0123456789 ABCDEFGHIJKLMNOPQRSTUV",
+             0x13);
     }
     WinOpen(3, 30, 15, 60, "under", WIN_BORDER | WIN_SHOWN, 0, 0, 2, ' ');
     PutsAt(2, 2, "beneath", AttrDefault);
-    const int16_t w = WinOpen(top, left, bottom, right, "effect", WIN_BORDER | WIN_SHOWN | effect,
-                              0, 0, 5, ' ');
+    const int16_t w =
+        WinOpen(top, left, bottom, right, "effect", WIN_BORDER | WIN_SHOWN | effect, 0, 0, 5, ' ');
     PutsAt(1, 1, "contents", AttrDefault);
     shots.opened = CaptureScreen();
     WinHide(w);
@@ -53,9 +55,9 @@ TEST(Effects, EveryEffectEndsLikeNoEffect) {
   for (const Case& c : cases) {
     const Shots plain = RunEffect(0, c.top, c.left, c.bottom, c.right);
     const Shots with = RunEffect(c.effect, c.top, c.left, c.bottom, c.right);
-    SCOPED_TRACE(testing::Message() << "effect " << std::hex << c.effect << std::dec << " at "
-                                    << c.top << "," << c.left << " - " << c.bottom << ","
-                                    << c.right);
+    SCOPED_TRACE(testing::Message()
+                 << "effect " << std::hex << c.effect << std::dec << " at " << c.top << ","
+                 << c.left << " - " << c.bottom << "," << c.right);
     EXPECT_EQ(with.opened, plain.opened);
     EXPECT_EQ(with.hidden, plain.hidden);
     EXPECT_EQ(with.shown, plain.shown);

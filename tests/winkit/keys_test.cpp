@@ -26,12 +26,8 @@ TEST(KeyGet, TypedAndPushedKeysAlike) {
     int16_t extended;
   };
   const Case cases[] = {
-      {"a", 0, 'a', 0},
-      {"{Enter}", 0, 13, 0},
-      {"{Ctrl-J}", 0, 10, 0},
-      {"{F4}", 0, 318, 1},
-      {"{Ctrl-PgUp}", 0, 388, 1},
-      {"{Alt-X}", 0, 301, 1},
+      {"a", 0, 'a', 0},    {"{Enter}", 0, 13, 0},      {"{Ctrl-J}", 0, 10, 0},
+      {"{F4}", 0, 318, 1}, {"{Ctrl-PgUp}", 0, 388, 1}, {"{Alt-X}", 0, 301, 1},
       {"", 318, 318, 1},  // pushed back, read exactly as typed
       {"", 'z', 'z', 0},
   };
@@ -241,8 +237,8 @@ TEST(HelpKey, HelpInsideHelpIsAnOrdinaryKeyAndTheCursorComesBack) {
   const Screen s = RunKit(
       [&] {
         ScreenInit(0);
-        const int16_t w = WinOpen(5, 5, 10, 30, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CURSOR, 0,
-                                  0, 1, ' ');
+        const int16_t w =
+            WinOpen(5, 5, 10, 30, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CURSOR, 0, 0, 1, ' ');
         WinSetCursor(w, 2, 7);
         HelpContext("context");
         KeySetHelp([] {
@@ -334,11 +330,8 @@ TEST(Beep, WritesBellOnlyWhileBeepingIsOn) {
   };
   const Case cases[] = {
       {{}, {}, true},  // on at start
-      {{0}, {0}, false},
-      {{0, 1}, {0, 0}, true},
-      {{2}, {0}, false},
-      {{2, 2}, {0, 0}, true},
-      {{0, 3}, {0, -1}, false},  // an unknown mode changes nothing
+      {{0}, {0}, false},        {{0, 1}, {0, 0}, true},   {{2}, {0}, false},
+      {{2, 2}, {0, 0}, true},   {{0, 3}, {0, -1}, false},  // an unknown mode changes nothing
       {{1, -1}, {0, -1}, true},
   };
   for (const Case& c : cases) {

@@ -23,12 +23,11 @@ TEST(Cursor, PositionsWrapIntoTheContents) {
     int expect_row, expect_col;
   };
   const Case cases[] = {
-      {1, 34, 1, 1, 0, 1},    // a row past the last goes to row 0
-      {3, 10, 7, 2, 0, 2},
-      {3, 10, 0, 10, 1, 0},   // a column past the last goes on in the next row
-      {3, 10, 1, 25, 0, 5},   // ... and past the last row to row 0
-      {3, 10, 1, -1, 0, 9},   // negative columns wrap backwards
-      {3, 10, -1, 4, 2, 4},   // negative rows too
+      {1, 34, 1, 1, 0, 1},                         // a row past the last goes to row 0
+      {3, 10, 7, 2, 0, 2},  {3, 10, 0, 10, 1, 0},  // a column past the last goes on in the next row
+      {3, 10, 1, 25, 0, 5},                        // ... and past the last row to row 0
+      {3, 10, 1, -1, 0, 9},                        // negative columns wrap backwards
+      {3, 10, -1, 4, 2, 4},                        // negative rows too
       {3, 10, 2, 9, 2, 9},
   };
   for (const Case& c : cases) {
@@ -40,8 +39,8 @@ TEST(Cursor, PositionsWrapIntoTheContents) {
       ASSERT_EQ(WinSetCursor(w, c.row, c.col), 0);
       WinGetCursor(w, &row, &col);
     });
-    SCOPED_TRACE(testing::Message() << c.virt_rows << "x" << c.virt_cols << " at " << c.row
-                                    << "," << c.col);
+    SCOPED_TRACE(testing::Message()
+                 << c.virt_rows << "x" << c.virt_cols << " at " << c.row << "," << c.col);
     EXPECT_EQ(row, c.expect_row);
     EXPECT_EQ(col, c.expect_col);
   }
@@ -122,25 +121,68 @@ void RunOutputCases(const OutputCase* cases, size_t count) {
 
 TEST(Output, ControlCharacters) {
   const OutputCase cases[] = {
-      {"carriage return ends the line", WIN_CONTROL, "AB\rCD", {"AB..........", "CD..........", "............"}},
-      {"carriage return only returns in mode 0", WIN_CONTROL, "AB\rC", {"CB..........", "............", "............"}, 0},
-      {"line feed keeps the column", WIN_CONTROL, "AB\nC", {"AB..........", "..C.........", "............"}},
-      {"tab goes to the next stop", WIN_CONTROL, "A\tB", {"A.......B...", "............", "............"}},
-      {"tab past the last column goes on in the next row", WIN_CONTROL, "ABCDEFGH\tX", {"ABCDEFGH....", "....X.......", "............"}},
-      {"backspace moves left", WIN_CONTROL, "AB\bC", {"AC..........", "............", "............"}},
-      {"without the flag they are characters", 0, "A\rB\tC", {"A\xE2\x99\xAA" "B\xE2\x97\x8B" "C.......", "............", "............"}},
-      {"last row goes back to row 0", WIN_CONTROL, "1\r2\r3\r4", {"4...........", "2...........", "3..........."}},
-      {"last row scrolls with the scroll flag", WIN_CONTROL | WIN_SCROLL, "1\r2\r3\r4", {"2...........", "3...........", "4..........."}},
-      {"characters past the last column go on in the next row", 0, "0123456789abcd", {"0123456789ab", "cd..........", "............"}},
+      {"carriage return ends the line",
+       WIN_CONTROL,
+       "AB\rCD",
+       {"AB..........", "CD..........", "............"}},
+      {"carriage return only returns in mode 0",
+       WIN_CONTROL,
+       "AB\rC",
+       {"CB..........", "............", "............"},
+       0},
+      {"line feed keeps the column",
+       WIN_CONTROL,
+       "AB\nC",
+       {"AB..........", "..C.........", "............"}},
+      {"tab goes to the next stop",
+       WIN_CONTROL,
+       "A\tB",
+       {"A.......B...", "............", "............"}},
+      {"tab past the last column goes on in the next row",
+       WIN_CONTROL,
+       "ABCDEFGH\tX",
+       {"ABCDEFGH....", "....X.......", "............"}},
+      {"backspace moves left",
+       WIN_CONTROL,
+       "AB\bC",
+       {"AC..........", "............", "............"}},
+      {"without the flag they are characters",
+       0,
+       "A\rB\tC",
+       {"A\xE2\x99\xAA"
+        "B\xE2\x97\x8B"
+        "C.......",
+        "............", "............"}},
+      {"last row goes back to row 0",
+       WIN_CONTROL,
+       "1\r2\r3\r4",
+       {"4...........", "2...........", "3..........."}},
+      {"last row scrolls with the scroll flag",
+       WIN_CONTROL | WIN_SCROLL,
+       "1\r2\r3\r4",
+       {"2...........", "3...........", "4..........."}},
+      {"characters past the last column go on in the next row",
+       0,
+       "0123456789abcd",
+       {"0123456789ab", "cd..........", "............"}},
   };
   RunOutputCases(cases, std::size(cases));
 }
 
 TEST(Output, InsertModeAndWordWrap) {
   const OutputCase cases[] = {
-      {"word wrap carries the word", WIN_WRAP, "hello worlds", {"hello ......", "worlds......", "............"}},
-      {"a word from column 0 is left", WIN_WRAP, "abcdefghijklmn", {"abcdefghijkl", "mn..........", "............"}},
-      {"blank in the last column does not wrap", WIN_WRAP, "hello world x", {"hello world ", "x...........", "............"}},
+      {"word wrap carries the word",
+       WIN_WRAP,
+       "hello worlds",
+       {"hello ......", "worlds......", "............"}},
+      {"a word from column 0 is left",
+       WIN_WRAP,
+       "abcdefghijklmn",
+       {"abcdefghijkl", "mn..........", "............"}},
+      {"blank in the last column does not wrap",
+       WIN_WRAP,
+       "hello world x",
+       {"hello world ", "x...........", "............"}},
   };
   RunOutputCases(cases, std::size(cases));
 }
@@ -177,8 +219,9 @@ TEST(Output, CursorKeyCodesMoveTheCursor) {
     ScreenInit(0);
     const int16_t w = WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN | WIN_CONTROL, 0, 0, 1, '.');
     WinSetCursor(w, 1, 5);
-    for (int code : std::initializer_list<int>{'a', KEY_RIGHT, 'b', KEY_UP, 'c', KEY_LEFT, KEY_LEFT, 'd', KEY_DOWN,
-                     KEY_DOWN, 'e', KEY_UP, KEY_UP, KEY_UP, KEY_UP, 'f'}) {
+    for (int code :
+         std::initializer_list<int>{'a', KEY_RIGHT, 'b', KEY_UP, 'c', KEY_LEFT, KEY_LEFT, 'd',
+                                    KEY_DOWN, KEY_DOWN, 'e', KEY_UP, KEY_UP, KEY_UP, KEY_UP, 'f'}) {
       winkit::WinWriteCode(w, code, AttrDefault);
     }
   });
@@ -216,8 +259,8 @@ TEST(Output, WordWrapAtTheRightMargin) {
 
 TEST(Output, ViewFollowsTheCursorInStepsOfEight) {
   struct Case {
-    int written;        // characters written from column 0
-    int view_col;       // expected first column shown
+    int written;   // characters written from column 0
+    int view_col;  // expected first column shown
   };
   const Case cases[] = {{19, 0}, {20, 8}, {27, 8}, {28, 16}, {75, 56}, {79, 60}};
   for (const Case& c : cases) {

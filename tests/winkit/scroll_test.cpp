@@ -73,9 +73,9 @@ TEST(WinScroll, ViewAndCursorLimits) {
       view_col = WinTable[w].view_col;
       WinGetCursor(w, &row, &col);
     });
-    SCOPED_TRACE(testing::Message() << "direction " << c.direction << " count " << c.count
-                                    << " from view " << c.start_view << ", cursor "
-                                    << c.cursor_row << "," << c.cursor_col);
+    SCOPED_TRACE(testing::Message()
+                 << "direction " << c.direction << " count " << c.count << " from view "
+                 << c.start_view << ", cursor " << c.cursor_row << "," << c.cursor_col);
     EXPECT_EQ(view_row, c.view_row);
     EXPECT_EQ(view_col, c.view_col);
     EXPECT_EQ(row, c.expect_cursor_row);
@@ -113,13 +113,9 @@ TEST(Markers, PositionOnTheLeftBorder) {
     int marker_row;  // screen row; the window's top border is row 2
   };
   const Case cases[] = {
-      {0, 3},    // first inner row, never the corner
-      {1, 4},    // any view but the first moves it off the first row
-      {4, 4},
-      {20, 7},
-      {36, 11},
-      {39, 11},
-      {40, 12},  // the end of the buffer: last inner row
+      {0, 3},  // first inner row, never the corner
+      {1, 4},  // any view but the first moves it off the first row
+      {4, 4}, {20, 7}, {36, 11}, {39, 11}, {40, 12},  // the end of the buffer: last inner row
   };
   for (const Case& c : cases) {
     const Screen s = RunKit([&] {

@@ -22,17 +22,13 @@ TEST(WinOpen, RectangleChecks) {
     bool opens;
   };
   const Case cases[] = {
-      {5, 5, 6, 20, kBox, false},  // bordered, height 2
-      {5, 5, 7, 20, kBox, true},   // bordered, one inner row
-      {5, 5, 9, 6, kBox, false},   // bordered, width 2
-      {5, 5, 9, 7, kBox, true},
-      {5, 5, 5, 5, WIN_SHOWN, true},  // one cell, no border
-      {5, 5, 4, 9, WIN_SHOWN, false},
-      {5, 5, 9, 4, WIN_SHOWN, false},
-      {-1, 0, 3, 9, WIN_SHOWN, false},
-      {0, -1, 3, 9, WIN_SHOWN, false},
-      {20, 0, 25, 9, WIN_SHOWN, false},
-      {0, 70, 3, 80, WIN_SHOWN, false},
+      {5, 5, 6, 20, kBox, false},                                       // bordered, height 2
+      {5, 5, 7, 20, kBox, true},                                        // bordered, one inner row
+      {5, 5, 9, 6, kBox, false},                                        // bordered, width 2
+      {5, 5, 9, 7, kBox, true},         {5, 5, 5, 5, WIN_SHOWN, true},  // one cell, no border
+      {5, 5, 4, 9, WIN_SHOWN, false},   {5, 5, 9, 4, WIN_SHOWN, false},
+      {-1, 0, 3, 9, WIN_SHOWN, false},  {0, -1, 3, 9, WIN_SHOWN, false},
+      {20, 0, 25, 9, WIN_SHOWN, false}, {0, 70, 3, 80, WIN_SHOWN, false},
       {0, 0, 24, 79, kBox, true},
   };
   for (const Case& c : cases) {
@@ -43,8 +39,8 @@ TEST(WinOpen, RectangleChecks) {
       handle = WinOpen(c.top, c.left, c.bottom, c.right, nullptr, c.flags, 0, 0, 1, ' ');
       opened = winkit::open_count;
     });
-    SCOPED_TRACE(testing::Message() << "rectangle " << c.top << "," << c.left << " - "
-                                    << c.bottom << "," << c.right << " flags " << c.flags);
+    SCOPED_TRACE(testing::Message() << "rectangle " << c.top << "," << c.left << " - " << c.bottom
+                                    << "," << c.right << " flags " << c.flags);
     if (c.opens) {
       EXPECT_EQ(handle, 1);
       EXPECT_EQ(opened, 1);
@@ -150,7 +146,7 @@ TEST(WinHide, WindowKeepsItsPlaceInTheZOrder) {
     ASSERT_EQ(WinShow(a), 0);
     ASSERT_EQ(WinShow(c), 0);
   });
-  EXPECT_EQ(s.Text(6, 18, 21), "AA║B") << s;  // B still covers A
+  EXPECT_EQ(s.Text(6, 18, 21), "AA║B") << s;   // B still covers A
   EXPECT_EQ(s.Text(11, 44, 47), "B║CC") << s;  // C, shown last, is on top
 }
 

@@ -41,8 +41,8 @@ void RunMoveCases(const MoveCase* cases, size_t count) {
     const Screen s = RunKit(
         [&] {
           ScreenInit(0);
-          const int16_t w = WinOpen(c.start.top, c.start.left, c.start.bottom, c.start.right,
-                                    "T", WIN_BORDER | WIN_SHOWN, c.virt_rows, c.virt_cols, 1, '.');
+          const int16_t w = WinOpen(c.start.top, c.start.left, c.start.bottom, c.start.right, "T",
+                                    WIN_BORDER | WIN_SHOWN, c.virt_rows, c.virt_cols, 1, '.');
           key = KeyGet();
           result = RectOf(w);
         },
@@ -72,7 +72,11 @@ TEST(MoveMode, ArrowsMoveAndEnterEscOrTheMoveKeyKeepThePlace) {
       {"{F2}{Left}{Up*4}{F2}x", {5, 10, 10, 30}, 0, 0, {1, 9, 6, 29}},
       {"{F2}{Up*3}{Left*3}{Enter}x", {1, 1, 5, 20}, 0, 0, {0, 0, 4, 19}},  // stops at the edge
       {"{F2}{Down*30}{Right*80}{Enter}x", {5, 10, 10, 30}, 0, 0, {19, 59, 24, 79}},
-      {"{F2}a{Home}{Tab}{Right}{Enter}x", {5, 10, 10, 30}, 0, 0, {5, 11, 10, 31}},  // others ignored
+      {"{F2}a{Home}{Tab}{Right}{Enter}x",
+       {5, 10, 10, 30},
+       0,
+       0,
+       {5, 11, 10, 31}},  // others ignored
   };
   RunMoveCases(cases, std::size(cases));
 }

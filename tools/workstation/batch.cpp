@@ -142,7 +142,8 @@ void run_line(const std::string& raw) {
     const std::string rest = trim(line.substr(4));
     const std::string ur = upper(rest);
     if (ur.rfind("DEL ", 0) == 0) {
-      char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(trim(rest.substr(4))[0])));
+      char letter =
+          static_cast<char>(std::toupper(static_cast<unsigned char>(trim(rest.substr(4))[0])));
       // The drive is freed on the connection it belongs to, with its own
       // mapping as the path.
       uint16_t connection = 0;
@@ -153,7 +154,8 @@ void run_line(const std::string& raw) {
       if (code == 0) {
         std::printf("map del %c:\n", letter);
       } else {
-        std::printf("map del %c: not done (%X)\n", letter, static_cast<unsigned>(static_cast<uint16_t>(code)));
+        std::printf("map del %c: not done (%X)\n", letter,
+                    static_cast<unsigned>(static_cast<uint16_t>(code)));
       }
       return;
     }
@@ -163,7 +165,8 @@ void run_line(const std::string& raw) {
       const std::string path = trim(rest.substr(eq + 1));
       if (path.empty()) return;
       const int16_t code = NwDriveMap(0, 0xFF, path.c_str(), NW_MAP_REPLACE, 0, &letter);
-      std::printf("map %c:=%s%s\n", letter, path.c_str(), code == 0 ? "" : " (could not be mapped)");
+      std::printf("map %c:=%s%s\n", letter, path.c_str(),
+                  code == 0 ? "" : " (could not be mapped)");
       return;
     }
   }

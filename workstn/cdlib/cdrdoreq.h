@@ -17,10 +17,10 @@ constexpr uint16_t DRV_GET_UNIT_COUNT = 0xC5;
 namespace drv_packet {
 constexpr uint16_t kCode = 0;
 constexpr uint16_t kStatus = 2;
-constexpr uint16_t kVersion = 4;  // 2, set once at start
-constexpr uint16_t kServer = 6;   // 0Ch: server index; C0h reply: server entry from here
-constexpr uint16_t kDrive = 8;    // 0Ch: drive number
-constexpr uint16_t kReply = 10;   // 0Ch: far reply buffer; C4h: far config block
+constexpr uint16_t kVersion = 4;       // 2, set once at start
+constexpr uint16_t kServer = 6;        // 0Ch: server index; C0h reply: server entry from here
+constexpr uint16_t kDrive = 8;         // 0Ch: drive number
+constexpr uint16_t kReply = 10;        // 0Ch: far reply buffer; C4h: far config block
 constexpr uint16_t kReplyLength = 14;  // 0Ch: 39; C5h: unit count
 constexpr uint16_t kQueryServer = 23;  // C0h: server index
 constexpr uint16_t kFlags = 27;        // bit 0: the caller's request flag

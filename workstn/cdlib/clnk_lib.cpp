@@ -95,7 +95,8 @@ void EnterRun() {
   ResetState(pc::CurrentMachine().Slot(&kTableKey) != 0);
 }
 
-uint16_t Fail(uint16_t code, std::string_view before, std::string_view quoted, std::string_view after) {
+uint16_t Fail(uint16_t code, std::string_view before, std::string_view quoted,
+              std::string_view after) {
   const size_t room = CLINK_ERROR_TEXT_SIZE - 1;
   std::string text(before.substr(0, room));
   const size_t fixed = text.size() + after.size();
@@ -132,8 +133,9 @@ void ClinkStartRun() {
 }
 
 pc::RealPtr ClinkServerEntry(uint16_t server) {
-  return pc::RealMake(pc::RealSegment(ServerTable),
-                      static_cast<uint16_t>(pc::RealOffset(ServerTable) + server * clink_server::kSize));
+  return pc::RealMake(
+      pc::RealSegment(ServerTable),
+      static_cast<uint16_t>(pc::RealOffset(ServerTable) + server * clink_server::kSize));
 }
 
 pc::RealPtr ClinkUnitEntry(uint16_t unit) {
@@ -141,7 +143,9 @@ pc::RealPtr ClinkUnitEntry(uint16_t unit) {
                       static_cast<uint16_t>(pc::RealOffset(UnitTable) + unit * clink_unit::kSize));
 }
 
-uint16_t ClinkUnitCount() { return pc::Mem().Read16(clink::At(DriverConfig, clink_config::kUnits)); }
+uint16_t ClinkUnitCount() {
+  return pc::Mem().Read16(clink::At(DriverConfig, clink_config::kUnits));
+}
 
 pc::RealPtr ClinkReplyBuffer() {
   static const char key = 0;
@@ -192,12 +196,14 @@ uint16_t ClinkInit(int16_t argc, const char* const* argv) {
   DriverConfig = DrvGetConfig();
   UnitTable = mem.Read32(clink::At(DriverConfig, clink_config::kUnitTable));
   ServerTable = mem.Read32(clink::At(DriverConfig, clink_config::kServerTable));
-  const auto configured = static_cast<int16_t>(mem.Read16(clink::At(DriverConfig, clink_config::kServers)));
+  const auto configured =
+      static_cast<int16_t>(mem.Read16(clink::At(DriverConfig, clink_config::kServers)));
   if (configured < MinServers) {
     char text[CLINK_ERROR_TEXT_SIZE];
-    std::snprintf(text, sizeof text,
-                  "QVX8007:ERROR  Too many servers requested\nConfigured = %d  Minimum required=%d\n",
-                  configured, MinServers);
+    std::snprintf(
+        text, sizeof text,
+        "QVX8007:ERROR  Too many servers requested\nConfigured = %d  Minimum required=%d\n",
+        configured, MinServers);
     return clink::Fail(CLINK_TOO_MANY_SERVERS, text, "", "");
   }
 

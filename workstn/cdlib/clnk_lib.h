@@ -66,7 +66,7 @@ constexpr uint16_t kSize = 21;
 }  // namespace clink_server
 
 namespace clink_unit {
-constexpr uint16_t kServer = 0;     // -1: unassigned
+constexpr uint16_t kServer = 0;  // -1: unassigned
 constexpr uint16_t kDrive = 2;
 constexpr uint16_t kId = 4;         // FFFFFFFFh: no disc
 constexpr uint16_t kName = 8;       // 33 bytes, NUL-terminated
@@ -112,9 +112,9 @@ extern ClinkVolumeTable VolumeTable;
 // Entries the volume table must have: the drives of the servers that
 // answered at start.
 extern uint16_t VolumeCount;
-extern uint16_t ServerCount;   // MinServers when a server answered at start, else 0
-extern uint16_t MountCount;    // units assigned by /N, /I and /P in this run
-extern int16_t MinServers;     // servers to query, 1 to 29
+extern uint16_t ServerCount;  // MinServers when a server answered at start, else 0
+extern uint16_t MountCount;   // units assigned by /N, /I and /P in this run
+extern int16_t MinServers;    // servers to query, 1 to 29
 extern char DriverName[CLINK_DRIVER_NAME_SIZE];
 extern pc::RealPtr DriverConfig;  // the driver's configuration block
 extern pc::RealPtr UnitTable;

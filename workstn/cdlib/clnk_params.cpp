@@ -18,7 +18,9 @@ void WarnUnknown(const std::string& token) {
   crt::printf("Ignoring unknown Parameter: /%s.\n", token.c_str());
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c) {
@@ -66,7 +68,9 @@ bool ScanHex(const char* p, uint32_t& value) {
 }
 
 // The value part of a mount token: from its fourth character on.
-std::string ValueOf(const std::string& token) { return token.size() > 3 ? token.substr(3) : std::string(); }
+std::string ValueOf(const std::string& token) {
+  return token.size() > 3 ? token.substr(3) : std::string();
+}
 
 std::string_view NameOf(const ClinkVolume& v) { return {v.name, strnlen(v.name, sizeof v.name)}; }
 
@@ -74,8 +78,8 @@ std::string_view NameOf(const ClinkVolume& v) { return {v.name, strnlen(v.name, 
 uint16_t Mount(const std::string& token) {
   const char letter = clink::TokenLetter(token);
   if (token.size() < 2 || !IsDigit(token[1])) {
-    return clink::Fail(CLINK_INVALID_PARAMETER, "QVX8005:ERROR  Invalid parameter \"",
-                       "/" + token, "\" specified.\n");
+    return clink::Fail(CLINK_INVALID_PARAMETER, "QVX8005:ERROR  Invalid parameter \"", "/" + token,
+                       "\" specified.\n");
   }
   uint32_t unit = 0;
   for (size_t i = 1; i < token.size() && IsDigit(token[i]); ++i) {
@@ -100,7 +104,8 @@ uint16_t Mount(const std::string& token) {
         return 0;
       }
     }
-    return clink::Fail(CLINK_NAME_NOT_FOUND, "QVX800A:ERROR  Disc volume name: ", value, "  Not Found\n");
+    return clink::Fail(CLINK_NAME_NOT_FOUND, "QVX800A:ERROR  Disc volume name: ", value,
+                       "  Not Found\n");
   }
 
   if (letter == 'I') {
@@ -122,18 +127,18 @@ uint16_t Mount(const std::string& token) {
   long s = 0;
   long d = 0;
   if (!ScanDecimal(p, s) || *p++ != ',' || !ScanDecimal(p, d)) {
-    return clink::Fail(CLINK_MISSING_PARAMETER, "QVX8008:ERROR  Missing or invalid parameter in command:",
-                       token, "\n");
+    return clink::Fail(CLINK_MISSING_PARAMETER,
+                       "QVX8008:ERROR  Missing or invalid parameter in command:", token, "\n");
   }
   if (s < 0 || s >= ServerCount) {
-    return clink::Fail(CLINK_INVALID_SERVER, "QVX8010:ERROR  Invalid server number in command: ", token,
-                       "\n");
+    return clink::Fail(CLINK_INVALID_SERVER,
+                       "QVX8010:ERROR  Invalid server number in command: ", token, "\n");
   }
   const uint16_t drives =
       pc::Mem().Read16(At(ClinkServerEntry(static_cast<uint16_t>(s)), clink_server::kDrives));
   if (d < 0 || d >= drives) {
-    return clink::Fail(CLINK_INVALID_DRIVE, "QVX8011:ERROR  Invalid drive number in command: ", token,
-                       "\n");
+    return clink::Fail(CLINK_INVALID_DRIVE,
+                       "QVX8011:ERROR  Invalid drive number in command: ", token, "\n");
   }
   pc::Memory& mem = pc::Mem();
   const pc::RealPtr entry = ClinkUnitEntry(u);
@@ -206,8 +211,8 @@ uint16_t ClinkParseMounts(int16_t argc, const char* const* argv) {
   });
   if (result != 0) return result;
   if (clink::g_mount_flag != 0 && MountCount == 0) {
-    return clink::Fail(CLINK_NO_VOLUMES_GIVEN, "QVX8006:ERROR  No disk names and/or ids were specified.\n",
-                       "", "");
+    return clink::Fail(CLINK_NO_VOLUMES_GIVEN,
+                       "QVX8006:ERROR  No disk names and/or ids were specified.\n", "", "");
   }
   return 0;
 }

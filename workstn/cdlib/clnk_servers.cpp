@@ -40,7 +40,8 @@ uint16_t ClinkQueryServers(int16_t n) {
     if (DrvRequest(DrvPacket()) == 0) {
       const auto entry = static_cast<uint16_t>(j);
       for (uint16_t b = 0; b < clink_server::kSize; ++b) {
-        mem.Write8(At(ClinkServerEntry(entry), b), mem.Read8(At(DrvPacket(), drv_packet::kServer + b)));
+        mem.Write8(At(ClinkServerEntry(entry), b),
+                   mem.Read8(At(DrvPacket(), drv_packet::kServer + b)));
       }
       VolumeCount = static_cast<uint16_t>(VolumeCount + ServerDrives(entry));
       any = true;
@@ -94,7 +95,8 @@ void ClinkBuildVolumeTable() {
         table[a].server = -1;
         continue;
       }
-      clink::CopyName(table[a].name, At(ClinkReplyBuffer(), clink_reply::kName), sizeof table[a].name);
+      clink::CopyName(table[a].name, At(ClinkReplyBuffer(), clink_reply::kName),
+                      sizeof table[a].name);
       table[a].server = server;
       table[a].drive = static_cast<int16_t>(j);
       table[a].id = mem.Read32(At(ClinkReplyBuffer(), clink_reply::kId));

@@ -22,7 +22,8 @@ void EnterRun();
 
 // Puts the message in ClinkErrorText and returns code. The quoted text is
 // cut so that the whole message, with its end, fits the buffer.
-uint16_t Fail(uint16_t code, std::string_view before, std::string_view quoted, std::string_view after);
+uint16_t Fail(uint16_t code, std::string_view before, std::string_view quoted,
+              std::string_view after);
 
 // Bit 0 of the packet's flags word becomes the request flag.
 void SetRequestFlag(pc::RealPtr packet);

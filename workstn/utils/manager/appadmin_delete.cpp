@@ -9,7 +9,6 @@
 #include "winkit/keys.h"
 #include "winkit/window.h"
 #include "workstn/utils/manager/appadmin_dialogs.h"
-#include "workstn/utils/manager/appadmin_state.h"
 #include "workstn/utils/manager/appadmin_fields.h"
 #include "workstn/utils/manager/appadmin_state.h"
 

@@ -57,8 +57,8 @@ void write_pairs(crt::File* f, const app_record* a) {
 // empty line follows).
 void write_command(crt::File* f, const char* command) {
   const char* newline = std::strchr(command, '\n');
-  const int path_length = static_cast<int>(newline != nullptr ? newline - command
-                                                              : static_cast<long>(std::strlen(command)));
+  const int path_length = static_cast<int>(
+      newline != nullptr ? newline - command : static_cast<long>(std::strlen(command)));
   const char* options = newline != nullptr ? newline + 1 : "";
   crt::fputs("EXECUTABLE PATH AND FILENAME:\n", f);
   crt::fprintf(f, "%.*s\n", path_length, command);

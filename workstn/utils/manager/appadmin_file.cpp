@@ -12,16 +12,14 @@
 #include "winkit/menus.h"
 #include "winkit/window.h"
 #include "workstn/utils/manager/appadmin_dialogs.h"
-#include "workstn/utils/manager/appadmin_state.h"
-#include "workstn/utils/manager/appadmin_dialogs.h"
 #include "workstn/utils/manager/appadmin_fields.h"
+#include "workstn/utils/manager/appadmin_state.h"
 
 namespace appadmin {
 
 namespace {
 
 constexpr const char* kContinueFailure = "Unable to open continue window.  Aborting";
-
 
 struct Item {
   const char* label;

@@ -12,8 +12,6 @@
 #include "winkit/keys.h"
 #include "winkit/window.h"
 #include "workstn/utils/manager/appadmin_dialogs.h"
-#include "workstn/utils/manager/appadmin_state.h"
-#include "workstn/utils/manager/appadmin_dialogs.h"
 #include "workstn/utils/manager/appadmin_fields.h"
 #include "workstn/utils/manager/appadmin_file.h"
 #include "workstn/utils/manager/appadmin_options.h"
@@ -80,7 +78,8 @@ void copy_to_other_file(const char* name, const int16_t* marks) {
   derive_display_name(name, database_display_name);
   remove_deselected(marks);
   list_applications(30);
-  if (write_database(name) == -1) show_notice("The database could not be written to the file", name);
+  if (write_database(name) == -1)
+    show_notice("The database could not be written to the file", name);
   empty_list();
 
   std::memcpy(current_path, saved_path, sizeof saved_path);

@@ -7,7 +7,6 @@
 #include "database/pick_list.h"
 #include "winkit/window.h"
 #include "workstn/utils/manager/appadmin_dialogs.h"
-#include "workstn/utils/manager/appadmin_state.h"
 #include "workstn/utils/manager/appadmin_fields.h"
 #include "workstn/utils/manager/appadmin_state.h"
 

@@ -22,11 +22,16 @@ struct Item {
 // The spacer is inactive, so FILE is where the highlight starts.
 constexpr Item kItems[] = {
     {"  ", nullptr, "", ITEM_INACTIVE},
-    {"FILE", menu_action<file_menu>, "              Database Management Tools", ITEM_PLAIN | ITEM_SUBMENU},
-    {"ADD", menu_action<add_application>, "          Add an applicaton to the Database", ITEM_PLAIN},
-    {"EDIT", menu_action<edit_applications>, "        Edit an existing Database application", ITEM_PLAIN},
-    {"DELETE", menu_action<delete_applications>, "       Delete an application from the Database", ITEM_PLAIN},
-    {"LIST", menu_action<list_from_bar>, "        List the applications in the Database", ITEM_PLAIN},
+    {"FILE", menu_action<file_menu>, "              Database Management Tools",
+     ITEM_PLAIN | ITEM_SUBMENU},
+    {"ADD", menu_action<add_application>, "          Add an applicaton to the Database",
+     ITEM_PLAIN},
+    {"EDIT", menu_action<edit_applications>, "        Edit an existing Database application",
+     ITEM_PLAIN},
+    {"DELETE", menu_action<delete_applications>, "       Delete an application from the Database",
+     ITEM_PLAIN},
+    {"LIST", menu_action<list_from_bar>, "        List the applications in the Database",
+     ITEM_PLAIN},
     {"QUIT", menu_action<quit_admin>, "        Quit the Application Manager Program", ITEM_PLAIN},
 };
 

@@ -55,7 +55,8 @@ int16_t process_admin_options(char** words, int count) {
   const bool initial_fits = set_current_path(initial);
   bool path_given = false;
   const bool accepted = manager::for_each_option(words, count, [&](const std::string& token) {
-    const char letter = (token[0] >= 'a' && token[0] <= 'z') ? static_cast<char>(token[0] - 32) : token[0];
+    const char letter =
+        (token[0] >= 'a' && token[0] <= 'z') ? static_cast<char>(token[0] - 32) : token[0];
     if (letter == '?') {
       help_requested = 1;
       return true;

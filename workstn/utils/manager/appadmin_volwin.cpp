@@ -12,7 +12,6 @@
 #include "winkit/window.h"
 #include "workstn/cdlib/clnk_lib.h"
 #include "workstn/utils/manager/appadmin_dialogs.h"
-#include "workstn/utils/manager/appadmin_state.h"
 #include "workstn/utils/manager/appadmin_fields.h"
 #include "workstn/utils/manager/appadmin_state.h"
 #include "workstn/utils/manager/appadmin_volwin.h"
@@ -191,8 +190,8 @@ void open_volumes_panel(bool tavix) {
 // reader unchanged and closing the panel has a binding to remove.
 void open_empty_panel() {
   WinPutsAtAttr(volume_status_win, 0, 0, kStatusNoNetwork, kStatusAttr);
-  volumes_win = open_or_die(kPanelTop, kPanelLeft, 8, kPanelRight, " Volumes ", 0x0A, 0, 0, 3,
-                            kPanelFailure);
+  volumes_win =
+      open_or_die(kPanelTop, kPanelLeft, 8, kPanelRight, " Volumes ", 0x0A, 0, 0, 3, kPanelFailure);
   WinPutsAt(volumes_win, 1, 7, "NO NETWORK");
   WinPutsAt(volumes_win, 2, 7, "CONNECTION");
   make_current(dialog_win, dialog_row, dialog_col);

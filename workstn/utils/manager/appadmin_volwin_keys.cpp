@@ -7,7 +7,6 @@
 #include "winkit/keys.h"
 #include "winkit/window.h"
 #include "workstn/utils/manager/appadmin_dialogs.h"
-#include "workstn/utils/manager/appadmin_state.h"
 #include "workstn/utils/manager/appadmin_fields.h"
 #include "workstn/utils/manager/appadmin_state.h"
 #include "workstn/utils/manager/appadmin_volwin.h"
@@ -84,8 +83,8 @@ bool move(int16_t key) {
       WinScroll(volumes_win, WIN_SCROLL_UP, kPanelPage);
       return true;
     case KEY_PGDN:
-      panel_sel = static_cast<int16_t>(panel_sel + kPanelPage < last_entry() ? panel_sel + kPanelPage
-                                                                             : last_entry());
+      panel_sel = static_cast<int16_t>(
+          panel_sel + kPanelPage < last_entry() ? panel_sel + kPanelPage : last_entry());
       WinScroll(volumes_win, WIN_SCROLL_DOWN, kPanelPage);
       return true;
     case KEY_DOWN:
@@ -98,9 +97,8 @@ bool move(int16_t key) {
       panel_col = kPanelMarkerCol;
       return true;
     case KEY_RIGHT:
-      panel_col = static_cast<int16_t>(panel_col + kPanelColStep < kPanelLastCol
-                                           ? panel_col + kPanelColStep
-                                           : kPanelLastCol);
+      panel_col = static_cast<int16_t>(
+          panel_col + kPanelColStep < kPanelLastCol ? panel_col + kPanelColStep : kPanelLastCol);
       return true;
     default:
       return false;

@@ -17,7 +17,8 @@ app_record* current_application = nullptr;
 
 namespace {
 
-constexpr const char* kBatchError = "Unable to open the batch file to load your application.  Aborting";
+constexpr const char* kBatchError =
+    "Unable to open the batch file to load your application.  Aborting";
 constexpr int kNameAttempts = 26;
 
 [[noreturn]] void batch_failed(BatchFile& batch) {

@@ -31,8 +31,8 @@ std::vector<CdDrive> cd_drives() {
   const uint16_t count = r.bx < 26 ? r.bx : 26;
   const pc::FarBuffer tb = pc::TransferBuffer();
   const pc::RealPtr numbers = tb.address;
-  const pc::RealPtr list =
-      pc::RealMake(pc::RealSegment(tb.address), static_cast<uint16_t>(pc::RealOffset(tb.address) + 32));
+  const pc::RealPtr list = pc::RealMake(pc::RealSegment(tb.address),
+                                        static_cast<uint16_t>(pc::RealOffset(tb.address) + 32));
   pc::Memory& mem = pc::Mem();
   mem.Fill(pc::RealToPhysical(numbers), 0, 32 + 26 * 5);
   r = {};
@@ -48,7 +48,8 @@ std::vector<CdDrive> cd_drives() {
   std::vector<CdDrive> drives;
   for (uint16_t i = 0; i < count; ++i) {
     const uint32_t entry = pc::RealToPhysical(list) + 5u * i;
-    drives.push_back({mem.Read8(pc::RealToPhysical(numbers) + i), mem.Read8(entry), mem.Read32(entry + 1)});
+    drives.push_back(
+        {mem.Read8(pc::RealToPhysical(numbers) + i), mem.Read8(entry), mem.Read32(entry + 1)});
   }
   return drives;
 }
@@ -97,8 +98,9 @@ char cd_drive_letter(int16_t unit) {
   for (const CdDrive& d : drives) {
     if (of_device(d, device) && d.subunit == unit) return static_cast<char>(d.drive + 65);
   }
-  const uint8_t drive =
-      unit >= 0 && static_cast<size_t>(unit) < drives.size() ? drives[static_cast<size_t>(unit)].drive : 0;
+  const uint8_t drive = unit >= 0 && static_cast<size_t>(unit) < drives.size()
+                            ? drives[static_cast<size_t>(unit)].drive
+                            : 0;
   return static_cast<char>(drive + 65);
 }
 

@@ -115,7 +115,8 @@ void set_parent_variable(const char* name, const char* value) {
   rebuilt.push_back(0);
   rebuilt.insert(rebuilt.end(), block.begin() + rest_from, block.begin() + used);
   mem.WriteBlock(base, rebuilt.data(), rebuilt.size());
-  if (rebuilt.size() < used) mem.Fill(static_cast<uint32_t>(base + rebuilt.size()), 0, used - rebuilt.size());
+  if (rebuilt.size() < used)
+    mem.Fill(static_cast<uint32_t>(base + rebuilt.size()), 0, used - rebuilt.size());
 }
 
 }  // namespace appmenu

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "database/app_list.h"
-#include "platform/machine.h"
 #include "netware/servers.h"
+#include "platform/machine.h"
 #include "workstn/cdlib/clnk_lib.h"
 #include "workstn/utils/manager/appmenu_launch.h"
 #include "workstn/utils/manager/appmenu_menu.h"
@@ -87,10 +87,18 @@ int16_t volumes_available(const app_record* a) {
     } else {
       const vol_entry& v = a->volumes[i];
       switch (vol_kind(v.ref_flags)) {
-        case VOL_BY_NAME: result = find_volume_name(v.ref_value.text); break;
-        case VOL_BY_ID: result = find_volume_id(v.ref_value.id); break;
-        case VOL_BY_POSITION: result = find_server_index(v.ref_value.text); break;
-        default: result = -1; break;
+        case VOL_BY_NAME:
+          result = find_volume_name(v.ref_value.text);
+          break;
+        case VOL_BY_ID:
+          result = find_volume_id(v.ref_value.id);
+          break;
+        case VOL_BY_POSITION:
+          result = find_server_index(v.ref_value.text);
+          break;
+        default:
+          result = -1;
+          break;
       }
     }
     if (result == -1) return -1;

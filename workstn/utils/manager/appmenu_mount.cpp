@@ -56,7 +56,8 @@ std::string mount_parameter(int16_t i, const vol_entry& v) {
 
 std::string server_name_of(uint16_t server) {
   if (ServerTable == 0 || server >= ServerCount) return std::string();
-  return pc::Mem().ReadString(pc::RealToPhysical(ClinkServerEntry(server)) + clink_server::kName, 17);
+  return pc::Mem().ReadString(pc::RealToPhysical(ClinkServerEntry(server)) + clink_server::kName,
+                              17);
 }
 
 // The message that lists what is now on units 0 to n-1.
@@ -77,11 +78,12 @@ void show_mounted(int16_t n) {
       PutsAt(r, 4, "No Disk In Drive", AttrDefault);
     } else {
       // A disc without a name gets one in the driver's unit table.
-      if (mem.Read8(unit + clink_unit::kName) == 0) mem.WriteString(unit + clink_unit::kName, "No disk name.");
+      if (mem.Read8(unit + clink_unit::kName) == 0)
+        mem.WriteString(unit + clink_unit::kName, "No disk name.");
       const std::string name = mem.ReadString(unit + clink_unit::kName, 33);
       if (mscdex) {
-        std::snprintf(line, sizeof line, "DOS Drive: %c   ID: (%6.6lx)   Name: %s", cd_drive_letter(i),
-                      static_cast<unsigned long>(id), name.c_str());
+        std::snprintf(line, sizeof line, "DOS Drive: %c   ID: (%6.6lx)   Name: %s",
+                      cd_drive_letter(i), static_cast<unsigned long>(id), name.c_str());
       } else {
         // Without MSCDEX there is no DOS drive letter: the unit's number
         // stands in its place.

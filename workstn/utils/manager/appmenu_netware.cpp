@@ -56,9 +56,9 @@ int16_t map_netware_drives(int16_t n) {
     char previous[NW_DRIVE_PATH_SIZE] = "";
     const bool had_mapping = NwDrivePath(static_cast<uint8_t>(letter - 'A'), previous) == 0;
     const map_pair& pair = current_application->pairs[i];
-    const int16_t result =
-        letter > 'Z' ? -1
-                     : map_one(letter, without_trailing_blanks(pair.server), without_trailing_blanks(pair.volume));
+    const int16_t result = letter > 'Z' ? -1
+                                        : map_one(letter, without_trailing_blanks(pair.server),
+                                                  without_trailing_blanks(pair.volume));
     if (result != 0) {
       const int16_t w = WinOpen(7, 1, 11, 50, nullptr, 134, 0, 0, 1, ' ');
       if (w == -1) TerminalError(kMessageFailure);
@@ -75,7 +75,8 @@ int16_t map_netware_drives(int16_t n) {
     // one leaves it as it was.
     char lines[NW_DRIVE_PATH_SIZE + 64];
     if (had_mapping) {
-      std::snprintf(lines, sizeof lines, "\nECHO OFF\nmap del %c:\nmap %c:=%s", letter, letter, previous);
+      std::snprintf(lines, sizeof lines, "\nECHO OFF\nmap del %c:\nmap %c:=%s", letter, letter,
+                    previous);
     } else {
       std::snprintf(lines, sizeof lines, "\nECHO OFF\nmap del %c:", letter);
     }

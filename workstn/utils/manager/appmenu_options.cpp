@@ -41,15 +41,33 @@ bool apply_option(std::string_view token) {
       settings.first_mapped_drive = letter;
       return true;
     }
-    case 'M': settings.show_mapping_message = 1; return true;
-    case 'N': settings.netware_access = 0; return true;
-    case 'O': settings.tavix_access = 0; return true;
-    case 'A': settings.warn_no_cd_extensions = 0; return true;
-    case 'B': batch_mode = 1; return true;
-    case 'S': settings.keep_general_scripts = 1; return true;
-    case 'X': settings.dismount_other_cds = 0; return true;
-    case 'C': escape_disabled = 1; return true;
-    case '?': settings.help_requested = 1; return true;
+    case 'M':
+      settings.show_mapping_message = 1;
+      return true;
+    case 'N':
+      settings.netware_access = 0;
+      return true;
+    case 'O':
+      settings.tavix_access = 0;
+      return true;
+    case 'A':
+      settings.warn_no_cd_extensions = 0;
+      return true;
+    case 'B':
+      batch_mode = 1;
+      return true;
+    case 'S':
+      settings.keep_general_scripts = 1;
+      return true;
+    case 'X':
+      settings.dismount_other_cds = 0;
+      return true;
+    case 'C':
+      escape_disabled = 1;
+      return true;
+    case '?':
+      settings.help_requested = 1;
+      return true;
     default: {
       const std::string text(token);
       crt::printf("Unknown flag %s\n", text.c_str());
@@ -69,7 +87,8 @@ void init_settings() {
 }
 
 int16_t process_options(char** words, int count) {
-  return manager::for_each_option(words, count, [](const std::string& token) { return apply_option(token); })
+  return manager::for_each_option(words, count,
+                                  [](const std::string& token) { return apply_option(token); })
              ? 0
              : 1;
 }
