@@ -18,8 +18,11 @@
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/screen_dump.h"
 #include "tests/platform_screen/sgr_screen.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
+
+using testing_ws::TmuxSession;
 
 namespace fs = std::filesystem;
 using screen_test::Describe;
@@ -59,63 +62,19 @@ bool WaitForFile(const fs::path& p) {
   return false;
 }
 
-std::string Trim(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  return s;
-}
-
-// A tmux server of our own (its own socket), killed at the end.
-class Tmux {
- public:
-  Tmux() {
-    static int counter = 0;
-    socket_ = "appmgr_screen_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFF) + "_" +
-              std::to_string(++counter);
-    dir_ = fs::temp_directory_path() / socket_;
-    fs::create_directories(dir_);
-  }
-  ~Tmux() {
-    Run("kill-server");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  static bool Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-  std::string Run(const std::string& args) {
-    return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-  }
-  void Start(const std::string& shell_command, int cols = 80, int rows = 25) {
-    Run("-u new-session -d -s check -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-        " " + Quote("exec sh -c " + Quote(shell_command)));
-  }
-  std::string Display(const std::string& format) {
-    return Trim(Run("display-message -p -t check " + Quote(format)));
-  }
-  std::string Capture() { return Run("capture-pane -p -e -N -t check"); }
-  void SendKeys(const std::string& keys) { Run("send-keys -t check " + keys); }
-
-  const fs::path& dir() const { return dir_; }
-
- private:
-  std::string socket_;
-  fs::path dir_;
-};
-
 const std::string kTool = std::string(APPMGR_BUILD_DIR) + "/tools/screen_check";
 
-#define SKIP_WITHOUT_TMUX()                                 \
-  do {                                                      \
-    if (!Tmux::Available()) GTEST_SKIP() << "tmux missing"; \
-    ASSERT_TRUE(fs::exists(kTool)) << kTool;                \
+#define SKIP_WITHOUT_TMUX()                                        \
+  do {                                                             \
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux missing"; \
+    ASSERT_TRUE(fs::exists(kTool)) << kTool;                       \
   } while (0)
 
 // Compares the pane, cell by cell, with the screen video memory held.
-void ExpectPaneShows(Tmux& tmux, const pc::TextScreen& want) {
+void ExpectPaneShows(TmuxSession& tmux, const pc::TextScreen& want) {
   SgrScreen pane;
   pane.NewLineMeansCrLf(true);
-  pane.Feed(tmux.Capture());
+  pane.Feed(tmux.CaptureWithEscapes());
   int mismatches = 0;
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
@@ -167,7 +126,7 @@ TEST(TmuxTerminal, PaneShowsVideoMemoryAfterRandomChanges) {
                {15, "ega-monochrome"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.display) + " seed " + std::to_string(c.seed));
-    Tmux tmux;
+    TmuxSession tmux;
     const fs::path expect = tmux.dir() / "expect";
     tmux.Start(Quote(kTool) + " random " + std::to_string(c.seed) + " 400 " +
                Quote(expect.string()) + " " + c.display + "; sleep 30");
@@ -179,7 +138,7 @@ TEST(TmuxTerminal, PaneShowsVideoMemoryAfterRandomChanges) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     ExpectPaneShows(tmux, want);
-    tmux.SendKeys("q");
+    tmux.Keys("q");
   }
 }
 
@@ -200,7 +159,7 @@ TEST(TmuxTerminal, ModesComeBackOnEveryWayOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.how) + (c.signal != nullptr ? std::string(" SIG") + c.signal : "") +
                  (c.redirected ? " redirected" : ""));
-    Tmux tmux;
+    TmuxSession tmux;
     const std::string d = tmux.dir().string();
     tmux.Start("cd " + Quote(d) + "; stty -g > before; " + Quote(kTool) + " exit " + c.how +
                " ready" + (c.redirected ? " > stdout.txt" : "") +
@@ -230,7 +189,7 @@ TEST(TmuxTerminal, ModesComeBackOnEveryWayOut) {
         << "cursor shown again, no alternate screen";
     // The program's last screen stays on the terminal (the parked cursor
     // sends the prompt below it, which scrolls row 0 into the history).
-    const std::string text = tmux.Run("capture-pane -p -S -5 -t check");
+    const std::string text = tmux.Command("capture-pane -p -S -5 -t main");
     if (std::string(c.how) == "error") {
       // The message scrolled the simulated screen; the terminal shows that.
       EXPECT_NE(text.find("TERMINAL ERROR: screen check"), std::string::npos) << text;
@@ -242,30 +201,30 @@ TEST(TmuxTerminal, ModesComeBackOnEveryWayOut) {
 
 TEST(TmuxTerminal, SmallTerminalGetsAMessageAndAResizeRedraws) {
   SKIP_WITHOUT_TMUX();
-  Tmux tmux;
+  TmuxSession tmux;
   const fs::path expect = tmux.dir() / "expect";
   tmux.Start(Quote(kTool) + " random 21 200 " + Quote(expect.string()) + "; sleep 30", 70, 20);
   ASSERT_TRUE(WaitForFile(expect));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const std::string text = tmux.Run("capture-pane -p -t check");
+  const std::string text = tmux.Command("capture-pane -p -t main");
   EXPECT_NE(text.find("needs a terminal of at least 80 x 25"), std::string::npos) << text;
   EXPECT_NE(text.find("this one is 70 x 20"), std::string::npos) << text;
-  tmux.Run("resize-window -t check -x 80 -y 25");
+  tmux.Command("resize-window -t main -x 80 -y 25");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ExpectPaneShows(tmux, ReadExpected(expect));
-  tmux.SendKeys("q");
+  tmux.Keys("q");
 }
 
 TEST(TmuxTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   SKIP_WITHOUT_TMUX();
-  Tmux tmux;
+  TmuxSession tmux;
   const std::string d = tmux.dir().string();
   // Stopping needs job control: an interactive shell runs the tool as a
   // job of its own, as a user's shell does.
   tmux.Start("PS1='$ ' ENV= exec sh -i");
-  tmux.SendKeys(Quote("cd " + Quote(d) + "; stty -g > before; " + Quote(kTool) +
-                      " exit wait ready; echo $? > status") +
-                " Enter");
+  tmux.Keys(Quote("cd " + Quote(d) + "; stty -g > before; " + Quote(kTool) +
+                  " exit wait ready; echo $? > status") +
+            " Enter");
   ASSERT_TRUE(WaitForFile(tmux.dir() / "ready"));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::string ready = ReadFile(tmux.dir() / "ready");
@@ -276,11 +235,11 @@ TEST(TmuxTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(Shell("stty -g < " + Quote(tty)), before) << "stopped: modes given back";
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
-  tmux.SendKeys("fg Enter");
+  tmux.Keys("fg Enter");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_NE(Shell("stty -g < " + Quote(tty)), before) << "going on: modes taken again";
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "0") << "the screen was drawn again";
-  EXPECT_NE(tmux.Run("capture-pane -p -t check").find("SCREEN CHECK wait"), std::string::npos);
+  EXPECT_NE(tmux.Command("capture-pane -p -t main").find("SCREEN CHECK wait"), std::string::npos);
   ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
   ASSERT_TRUE(WaitForFile(tmux.dir() / "status"));
 }
@@ -300,7 +259,7 @@ TEST(TmuxTerminal, KeysTypedIntoThePaneArriveAsPcCodes) {
       {"a", 'a'},       {"Escape", 27}, {"Z", 'Z'},
   };
   const size_t count = sizeof keys / sizeof keys[0];
-  Tmux tmux;
+  TmuxSession tmux;
   const fs::path out = tmux.dir() / "keys";
   const fs::path ready = tmux.dir() / "ready";
   tmux.Start(Quote(kTool) + " keys " + std::to_string(count) + " " + Quote(out.string()) + " " +
@@ -308,7 +267,7 @@ TEST(TmuxTerminal, KeysTypedIntoThePaneArriveAsPcCodes) {
   ASSERT_TRUE(WaitForFile(ready));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   for (const Key& k : keys) {
-    tmux.SendKeys(k.tmux_name);
+    tmux.Keys(k.tmux_name);
     // A lone Esc is told from a sequence by the pause after it.
     std::this_thread::sleep_for(
         std::chrono::milliseconds(std::string(k.tmux_name) == "Escape" ? 200 : 20));
@@ -319,7 +278,7 @@ TEST(TmuxTerminal, KeysTypedIntoThePaneArriveAsPcCodes) {
     unsigned code = 0;
     ASSERT_TRUE(got >> code) << "no code for " << k.tmux_name;
     EXPECT_EQ(code, k.code) << k.tmux_name << " (pane TERM "
-                            << tmux.Run("show -gv default-terminal") << ")";
+                            << tmux.Command("show -gv default-terminal") << ")";
   }
 }
 

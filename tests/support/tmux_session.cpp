@@ -5,13 +5,22 @@
 #include <cstdlib>
 #include <thread>
 
+#include <unistd.h>
+
 namespace testing_ws {
 
 TmuxSession::TmuxSession()
-    : socket_("appmgr_" +
-              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {}
+    : socket_("appmgr_" + std::to_string(::getpid()) + "_" +
+              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())),
+      dir_(std::filesystem::temp_directory_path() / socket_) {
+  std::filesystem::create_directories(dir_);
+}
 
-TmuxSession::~TmuxSession() { Run("kill-server"); }
+TmuxSession::~TmuxSession() {
+  Command("kill-server");
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
 
 bool TmuxSession::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
@@ -21,7 +30,7 @@ std::string TmuxSession::Quote(const std::string& s) {
   return q + "'";
 }
 
-std::string TmuxSession::Run(const std::string& args) const {
+std::string TmuxSession::Command(const std::string& args) const {
   std::string out;
   FILE* p = ::popen(("tmux -L " + socket_ + " " + args + " 2>/dev/null").c_str(), "r");
   if (p == nullptr) return out;
@@ -32,15 +41,25 @@ std::string TmuxSession::Run(const std::string& args) const {
   return out;
 }
 
-void TmuxSession::Start(const std::string& command) {
-  Run("-u new-session -d -s main -x 80 -y 25 " + Quote("exec sh -c " + Quote(command)));
+void TmuxSession::Start(const std::string& command, int cols, int rows) {
+  Command("-u new-session -d -s main -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+          " " + Quote("exec sh -c " + Quote(command)));
 }
 
-std::string TmuxSession::Capture() const { return Run("capture-pane -p -t main"); }
-std::string TmuxSession::CaptureWithEscapes() const { return Run("capture-pane -p -e -N -t main"); }
-void TmuxSession::Keys(const std::string& keys) const { Run("send-keys -t main " + keys); }
+std::string TmuxSession::Display(const std::string& format) const {
+  std::string out = Command("display-message -p -t main " + Quote(format));
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+    out.pop_back();
+  return out;
+}
+
+std::string TmuxSession::Capture() const { return Command("capture-pane -p -t main"); }
+std::string TmuxSession::CaptureWithEscapes() const {
+  return Command("capture-pane -p -e -N -t main");
+}
+void TmuxSession::Keys(const std::string& keys) const { Command("send-keys -t main " + keys); }
 void TmuxSession::Type(const std::string& text) const {
-  Run("send-keys -t main -l " + Quote(text));
+  Command("send-keys -t main -l " + Quote(text));
 }
 
 bool TmuxSession::WaitFor(const std::string& text) const {

@@ -1,8 +1,10 @@
 // A tmux server of a test's own (its own socket, killed at the end) with
-// one detached 80x25 pane: a real terminal emulator that we did not write,
-// for runs of the programs in a terminal.
+// one detached pane, session "main", and a scratch directory that goes at
+// the end too: a real terminal emulator that we did not write, for runs of
+// the programs in a terminal.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace testing_ws {
@@ -16,8 +18,12 @@ class TmuxSession {
 
   static bool Available();
 
-  // Starts command (run by sh) in the pane.
-  void Start(const std::string& command);
+  // Starts command (run by sh) in a pane of cols x rows.
+  void Start(const std::string& command, int cols = 80, int rows = 25);
+  // Any tmux command on this server, and what it printed.
+  std::string Command(const std::string& args) const;
+  // tmux's display-message of format for the pane, without its line end.
+  std::string Display(const std::string& format) const;
   // The pane's text; with escapes, its colours as SGR sequences too.
   std::string Capture() const;
   std::string CaptureWithEscapes() const;
@@ -27,12 +33,15 @@ class TmuxSession {
   // Waits up to ten seconds for the pane to show text.
   bool WaitFor(const std::string& text) const;
 
+  // A scratch directory of this session's.
+  const std::filesystem::path& dir() const { return dir_; }
+
   // A shell word for s.
   static std::string Quote(const std::string& s);
 
  private:
-  std::string Run(const std::string& args) const;
   std::string socket_;
+  std::filesystem::path dir_;
 };
 
 }  // namespace testing_ws

@@ -16,8 +16,11 @@
 
 #include "platform/terminal/cp437.h"
 #include "tests/platform_screen/sgr_screen.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
+
+using testing_ws::TmuxSession;
 
 namespace fs = std::filesystem;
 using screen_test::Rendition;
@@ -37,44 +40,6 @@ std::string ReadFile(const fs::path& p) {
   s << in.rdbuf();
   return s.str();
 }
-
-// A tmux server on a socket of its own, with a scratch directory; both go
-// at the end.
-class Tmux {
- public:
-  Tmux() {
-    socket_ =
-        "appmgr_kit_demo_" +
-        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007);
-    dir_ = fs::temp_directory_path() / socket_;
-    fs::create_directories(dir_);
-  }
-  ~Tmux() {
-    Run("kill-server");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  static bool Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-  // Runs a tmux command and returns its standard output.
-  std::string Run(const std::string& args) {
-    const fs::path out = dir_ / "tmux.out";
-    std::system(
-        ("tmux -L " + socket_ + " " + args + " >" + Quote(out.string()) + " 2>/dev/null").c_str());
-    return ReadFile(out);
-  }
-  void Start(const std::string& command) {
-    Run("-u new-session -d -s demo -x 80 -y 25 " + Quote("exec sh -c " + Quote(command)));
-  }
-  std::string Capture() { return Run("capture-pane -p -e -N -t demo"); }
-  void SendKeys(const std::string& keys) { Run("send-keys -t demo " + keys); }
-  const fs::path& dir() const { return dir_; }
-
- private:
-  std::string socket_;
-  fs::path dir_;
-};
 
 template <typename Ready>
 bool WaitFor(Ready ready) {
@@ -96,9 +61,9 @@ fs::path FindDump(const fs::path& dir) {
 }
 
 TEST(KitDemoTerminal, PaneShowsTheCompositeImageAfterAMove) {
-  if (!Tmux::Available()) GTEST_SKIP() << "tmux missing";
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux missing";
   ASSERT_TRUE(fs::exists(kDemo)) << kDemo;
-  Tmux tmux;
+  TmuxSession tmux;
   {
     std::ofstream description(tmux.dir() / "station.toml");
     description << "[display]\ntype = \"colour\"\n";
@@ -106,13 +71,13 @@ TEST(KitDemoTerminal, PaneShowsTheCompositeImageAfterAMove) {
   tmux.Start("cd " + Quote(tmux.dir().string()) + " && WORKSTATION_FILE=station.toml " +
              Quote(kDemo) + "; sleep 30");
   ASSERT_TRUE(WaitFor([&] {
-    return tmux.Capture().find("Keys go through KeyGet.") != std::string::npos;
-  })) << tmux.Capture();
+    return tmux.CaptureWithEscapes().find("Keys go through KeyGet.") != std::string::npos;
+  })) << tmux.CaptureWithEscapes();
 
   // Move the note window three columns right and two rows down, then make
   // it one row taller, and ask for the composite image.
-  tmux.SendKeys("F2 Right Right Right Down Down End Down Enter");
-  tmux.SendKeys("d");
+  tmux.Keys("F2 Right Right Right Down Down End Down Enter");
+  tmux.Keys("d");
   fs::path dump;
   ASSERT_TRUE(WaitFor([&] {
     dump = FindDump(tmux.dir());
@@ -138,7 +103,7 @@ TEST(KitDemoTerminal, PaneShowsTheCompositeImageAfterAMove) {
   WaitFor([&] {
     SgrScreen pane;
     pane.NewLineMeansCrLf(true);
-    pane.Feed(tmux.Capture());
+    pane.Feed(tmux.CaptureWithEscapes());
     mismatches = 0;
     first_mismatch.clear();
     for (int row = 0; row < 25; ++row) {
@@ -161,8 +126,8 @@ TEST(KitDemoTerminal, PaneShowsTheCompositeImageAfterAMove) {
     }
     return mismatches == 0;
   });
-  EXPECT_EQ(mismatches, 0) << first_mismatch << "\n" << tmux.Capture();
-  tmux.SendKeys("Escape");
+  EXPECT_EQ(mismatches, 0) << first_mismatch << "\n" << tmux.CaptureWithEscapes();
+  tmux.Keys("Escape");
 }
 
 }  // namespace
