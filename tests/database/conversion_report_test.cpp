@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,7 +55,11 @@ kit_test::Screen run_report(const Bytes& file, const std::vector<int>& keys) {
     menu_mode = 0;
     database_modified = 0;
     std::strcpy(database_display_name, "APPLFILE.DAT");
-    crt::File* f = crt::fopen("C:\\RPT30X.DAT", "wb");
+    // The kit's workstation works in the test's directory, shared by the
+    // tests that run side by side: the file is named for this process.
+    char path[32];
+    std::snprintf(path, sizeof path, "C:\\R%05u.DAT", static_cast<unsigned>(::getpid()) % 100000u);
+    crt::File* f = crt::fopen(path, "wb");
     ASSERT_NE(f, nullptr);
     crt::fwrite(file.data(), 1, file.size(), f);
     crt::fclose(f);
@@ -60,10 +67,10 @@ kit_test::Screen run_report(const Bytes& file, const std::vector<int>& keys) {
     bytes.insert(bytes.end(), keys.begin(), keys.end());
     kit_test::KeyboardFromBytes(bytes);
     KeySetIdle(capture_during_wait);
-    EXPECT_EQ(load_database("C:\\RPT30X.DAT"), 1);
+    EXPECT_EQ(load_database(path), 1);
     EXPECT_EQ(database_modified, 1);
     KeySetIdle(nullptr);
-    crt::remove("C:\\RPT30X.DAT");
+    crt::remove(path);
     testing_db::free_whole_list();
     menu_mode = 1;
     database_display_name[0] = '\0';
