@@ -16,25 +16,18 @@
 
 #include "tests/e2e/appadmin_run.h"
 #include "tests/support/db_builder.h"
+#include "tests/support/shell.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
+
+using testing_ws::ShellOutput;
+using testing_ws::ShellQuote;
 
 namespace fs = std::filesystem;
 using admin_run::pad;
 using testing_db::DbBuilder;
 using testing_ws::TmuxSession;
-
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -61,10 +54,10 @@ TEST(AppadminTmux, AddOnTheDemoWorkstationThenAppmenuReadsIt) {
   {
     TmuxSession tmux;
     const fs::path exit_file = dir / "exit";
-    tmux.Start("cd " + TmuxSession::Quote(dir.string()) + " && WORKSTATION_FILE=" +
-               TmuxSession::Quote((dir / "workstation.toml").string()) + " TERM=xterm-256color " +
-               TmuxSession::Quote(kBuild + "/workstn/utils/manager/appadmin") + "; echo $? > " +
-               TmuxSession::Quote(exit_file.string()) + "; sleep 30");
+    tmux.Start("cd " + ShellQuote(dir.string()) +
+               " && WORKSTATION_FILE=" + ShellQuote((dir / "workstation.toml").string()) +
+               " TERM=xterm-256color " + ShellQuote(kBuild + "/workstn/utils/manager/appadmin") +
+               "; echo $? > " + ShellQuote(exit_file.string()) + "; sleep 30");
     ASSERT_TRUE(tmux.WaitFor("Application Manager")) << tmux.Capture();
     tmux.Keys("a Enter");
     ASSERT_TRUE(tmux.WaitFor("Add an Application")) << tmux.Capture();
@@ -116,13 +109,13 @@ TEST(AppadminTmux, AddOnTheDemoWorkstationThenAppmenuReadsIt) {
   // appmenu loads it and lists the application (the demo's TAVIX1 holds
   // ENCYC_94): its pick list, where it waits for the first key, shows it.
   const fs::path dump = dir / "appmenu-screen.txt";
-  const std::string out = shell("cd " + TmuxSession::Quote(dir.string()) + " && WORKSTATION_FILE=" +
-                                TmuxSession::Quote((dir / "workstation.toml").string()) +
-                                " WORKSTATION_HEADLESS=1 WORKSTATION_KEYS= "
-                                " WORKSTATION_SCREEN_DUMP=" +
-                                TmuxSession::Quote(dump.string()) + " " +
-                                TmuxSession::Quote(kBuild + "/workstn/utils/manager/appmenu") +
-                                " /S </dev/null 2>/dev/null; echo status $?");
+  const std::string out = ShellOutput(
+      "cd " + ShellQuote(dir.string()) +
+      " && WORKSTATION_FILE=" + ShellQuote((dir / "workstation.toml").string()) +
+      " WORKSTATION_HEADLESS=1 WORKSTATION_KEYS= "
+      " WORKSTATION_SCREEN_DUMP=" +
+      ShellQuote(dump.string()) + " " + ShellQuote(kBuild + "/workstn/utils/manager/appmenu") +
+      " /S </dev/null 2>/dev/null; echo status $?");
   EXPECT_NE(out.find("status 99"), std::string::npos) << out;
   EXPECT_NE(slurp(dump).find("Encyclopedia"), std::string::npos) << slurp(dump);
   fs::remove_all(dir);

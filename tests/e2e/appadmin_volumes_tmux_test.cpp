@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/shell.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -42,10 +43,11 @@ TEST(AppadminVolumesTmux, PlaceAVolumeNameThenExport) {
   const fs::path exit_file = dir / "exit";
   {
     TmuxSession pane;
-    pane.Start("cd " + TmuxSession::Quote(dir.string()) + " && WORKSTATION_FILE=" +
-               TmuxSession::Quote((dir / "workstation.toml").string()) + " TERM=xterm-256color " +
-               TmuxSession::Quote(build_dir() + "/workstn/utils/manager/appadmin") +
-               "; echo $? > " + TmuxSession::Quote(exit_file.string()) + "; sleep 30");
+    pane.Start("cd " + testing_ws::ShellQuote(dir.string()) + " && WORKSTATION_FILE=" +
+               testing_ws::ShellQuote((dir / "workstation.toml").string()) +
+               " TERM=xterm-256color " +
+               testing_ws::ShellQuote(build_dir() + "/workstn/utils/manager/appadmin") +
+               "; echo $? > " + testing_ws::ShellQuote(exit_file.string()) + "; sleep 30");
     ASSERT_TRUE(pane.WaitFor("Application Manager")) << pane.Capture();
     pane.Keys("F1");
     ASSERT_TRUE(pane.WaitFor("TAB to change windows")) << pane.Capture();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/shell.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,18 +17,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using testing_ws::ShellOutput;
+using testing_ws::ShellQuote;
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+namespace fs = std::filesystem;
 
 TEST(DemoScript, MappingsComeBackAfterTheApplication) {
   const fs::path copy =
@@ -44,15 +38,16 @@ TEST(DemoScript, MappingsComeBackAfterTheApplication) {
     std::ofstream b(copy / "c" / "PREMAP.BAT", std::ios::binary);
     b << "map F:=FS_MAIN/SYS:\r\n";
   }
-  EXPECT_NE(run(tool + " batch C:\\PREMAP.BAT").find("map F:=FS_MAIN/SYS:"), std::string::npos);
+  EXPECT_NE(ShellOutput(tool + " batch C:\\PREMAP.BAT 2>&1").find("map F:=FS_MAIN/SYS:"),
+            std::string::npos);
 
   // Word Processor (the second last row) maps F: and G: for itself.
-  const std::string out =
-      run(env + "WORKSTATION_KEYS='{End}{Up}{Enter}' " + (copy / "menu.sh").string());
+  const std::string out = ShellOutput(env + "WORKSTATION_KEYS='{End}{Up}{Enter}' " +
+                                      (copy / "menu.sh").string() + " 2>&1");
   EXPECT_NE(out.find("(drvLetter=F)"), std::string::npos) << out;
   EXPECT_NE(out.find("would start: wp"), std::string::npos) << out;
   EXPECT_NE(out.find("map F:=FS_MAIN/SYS:"), std::string::npos) << "F: gets SYS back\n" << out;
-  const std::string show = run(tool + " show");
+  const std::string show = ShellOutput(tool + " show 2>&1");
   EXPECT_NE(show.find("drive F: connection 1 SYS:"), std::string::npos) << show;
   EXPECT_EQ(show.find("drive G:"), std::string::npos) << "G: was free before and is free again\n"
                                                       << show;

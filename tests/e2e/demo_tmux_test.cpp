@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/shell.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -24,8 +25,9 @@ TEST(DemoInATerminal, ChooseAnApplicationAndRunItsBatchFile) {
   fs::remove(copy / "workstation.state.toml");
 
   TmuxSession tmux;
-  tmux.Start("APPMGR_BUILD_DIR=" + TmuxSession::Quote(APPMGR_BUILD_DIR) + " " +
-             TmuxSession::Quote((copy / "menu.sh").string()) + "; echo menu-ended-$?; sleep 30");
+  tmux.Start("APPMGR_BUILD_DIR=" + testing_ws::ShellQuote(APPMGR_BUILD_DIR) + " " +
+             testing_ws::ShellQuote((copy / "menu.sh").string()) +
+             "; echo menu-ended-$?; sleep 30");
   ASSERT_TRUE(tmux.WaitFor("Choose an Application to run")) << tmux.Capture();
   EXPECT_NE(tmux.Capture().find("Encyclopedia"), std::string::npos) << tmux.Capture();
   // Encyclopedia is the second row: Disk Check comes first with /S.

@@ -18,9 +18,13 @@
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/screen_dump.h"
 #include "tests/platform_screen/sgr_screen.h"
+#include "tests/support/shell.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
+
+using testing_ws::ShellOutput;
+using testing_ws::ShellQuote;
 
 using testing_ws::TmuxSession;
 
@@ -28,23 +32,6 @@ namespace fs = std::filesystem;
 using screen_test::Describe;
 using screen_test::Rendition;
 using screen_test::SgrScreen;
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -128,8 +115,8 @@ TEST(TmuxTerminal, PaneShowsVideoMemoryAfterRandomChanges) {
     SCOPED_TRACE(std::string(c.display) + " seed " + std::to_string(c.seed));
     TmuxSession tmux;
     const fs::path expect = tmux.dir() / "expect";
-    tmux.Start(Quote(kTool) + " random " + std::to_string(c.seed) + " 400 " +
-               Quote(expect.string()) + " " + c.display + "; sleep 30");
+    tmux.Start(ShellQuote(kTool) + " random " + std::to_string(c.seed) + " 400 " +
+               ShellQuote(expect.string()) + " " + c.display + "; sleep 30");
     ASSERT_TRUE(WaitForFile(expect));
     const pc::TextScreen want = ReadExpected(expect);
     EXPECT_EQ(want.monochrome, std::string(c.display).find("monochrome") != std::string::npos);
@@ -161,8 +148,8 @@ TEST(TmuxTerminal, ModesComeBackOnEveryWayOut) {
                  (c.redirected ? " redirected" : ""));
     TmuxSession tmux;
     const std::string d = tmux.dir().string();
-    tmux.Start("cd " + Quote(d) + "; stty -g > before; " + Quote(kTool) + " exit " + c.how +
-               " ready" + (c.redirected ? " > stdout.txt" : "") +
+    tmux.Start("cd " + ShellQuote(d) + "; stty -g > before; " + ShellQuote(kTool) + " exit " +
+               c.how + " ready" + (c.redirected ? " > stdout.txt" : "") +
                "; echo $? > status.part; mv status.part status; stty -g > after; sleep 30");
     ASSERT_TRUE(WaitForFile(tmux.dir() / "ready"));
     if (c.signal != nullptr) {
@@ -170,7 +157,7 @@ TEST(TmuxTerminal, ModesComeBackOnEveryWayOut) {
       // cursor hidden, so that coming back is not a given.
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       const std::string tty = tmux.Display("#{pane_tty}");
-      EXPECT_NE(Shell("stty -g < " + Quote(tty)), ReadFile(tmux.dir() / "before"));
+      EXPECT_NE(ShellOutput("stty -g < " + ShellQuote(tty)), ReadFile(tmux.dir() / "before"));
       EXPECT_EQ(tmux.Display("#{cursor_flag}"), "0");
       const std::string ready = ReadFile(tmux.dir() / "ready");
       const std::string pid = ready.substr(0, ready.find('\n'));
@@ -203,7 +190,8 @@ TEST(TmuxTerminal, SmallTerminalGetsAMessageAndAResizeRedraws) {
   SKIP_WITHOUT_TMUX();
   TmuxSession tmux;
   const fs::path expect = tmux.dir() / "expect";
-  tmux.Start(Quote(kTool) + " random 21 200 " + Quote(expect.string()) + "; sleep 30", 70, 20);
+  tmux.Start(ShellQuote(kTool) + " random 21 200 " + ShellQuote(expect.string()) + "; sleep 30", 70,
+             20);
   ASSERT_TRUE(WaitForFile(expect));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const std::string text = tmux.Command("capture-pane -p -t main");
@@ -222,8 +210,8 @@ TEST(TmuxTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   // Stopping needs job control: an interactive shell runs the tool as a
   // job of its own, as a user's shell does.
   tmux.Start("PS1='$ ' ENV= exec sh -i");
-  tmux.Keys(Quote("cd " + Quote(d) + "; stty -g > before; " + Quote(kTool) +
-                  " exit wait ready; echo $? > status") +
+  tmux.Keys(ShellQuote("cd " + ShellQuote(d) + "; stty -g > before; " + ShellQuote(kTool) +
+                       " exit wait ready; echo $? > status") +
             " Enter");
   ASSERT_TRUE(WaitForFile(tmux.dir() / "ready"));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -233,11 +221,11 @@ TEST(TmuxTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   const std::string before = ReadFile(tmux.dir() / "before");
   ASSERT_EQ(std::system(("kill -TSTP " + pid).c_str()), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(Shell("stty -g < " + Quote(tty)), before) << "stopped: modes given back";
+  EXPECT_EQ(ShellOutput("stty -g < " + ShellQuote(tty)), before) << "stopped: modes given back";
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
   tmux.Keys("fg Enter");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_NE(Shell("stty -g < " + Quote(tty)), before) << "going on: modes taken again";
+  EXPECT_NE(ShellOutput("stty -g < " + ShellQuote(tty)), before) << "going on: modes taken again";
   EXPECT_EQ(tmux.Display("#{cursor_flag}"), "0") << "the screen was drawn again";
   EXPECT_NE(tmux.Command("capture-pane -p -t main").find("SCREEN CHECK wait"), std::string::npos);
   ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
@@ -262,8 +250,8 @@ TEST(TmuxTerminal, KeysTypedIntoThePaneArriveAsPcCodes) {
   TmuxSession tmux;
   const fs::path out = tmux.dir() / "keys";
   const fs::path ready = tmux.dir() / "ready";
-  tmux.Start(Quote(kTool) + " keys " + std::to_string(count) + " " + Quote(out.string()) + " " +
-             Quote(ready.string()) + "; sleep 30");
+  tmux.Start(ShellQuote(kTool) + " keys " + std::to_string(count) + " " + ShellQuote(out.string()) +
+             " " + ShellQuote(ready.string()) + "; sleep 30");
   ASSERT_TRUE(WaitForFile(ready));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   for (const Key& k : keys) {

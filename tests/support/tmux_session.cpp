@@ -1,5 +1,7 @@
 #include "tests/support/tmux_session.h"
 
+#include "tests/support/shell.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,30 +26,17 @@ TmuxSession::~TmuxSession() {
 
 bool TmuxSession::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
-std::string TmuxSession::Quote(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 std::string TmuxSession::Command(const std::string& args) const {
-  std::string out;
-  FILE* p = ::popen(("tmux -L " + socket_ + " " + args + " 2>/dev/null").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
+  return ShellOutput("tmux -L " + socket_ + " " + args + " 2>/dev/null");
 }
 
 void TmuxSession::Start(const std::string& command, int cols, int rows) {
   Command("-u new-session -d -s main -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-          " " + Quote("exec sh -c " + Quote(command)));
+          " " + ShellQuote("exec sh -c " + ShellQuote(command)));
 }
 
 std::string TmuxSession::Display(const std::string& format) const {
-  std::string out = Command("display-message -p -t main " + Quote(format));
+  std::string out = Command("display-message -p -t main " + ShellQuote(format));
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
     out.pop_back();
   return out;
@@ -59,7 +48,7 @@ std::string TmuxSession::CaptureWithEscapes() const {
 }
 void TmuxSession::Keys(const std::string& keys) const { Command("send-keys -t main " + keys); }
 void TmuxSession::Type(const std::string& text) const {
-  Command("send-keys -t main -l " + Quote(text));
+  Command("send-keys -t main -l " + ShellQuote(text));
 }
 
 bool TmuxSession::WaitFor(const std::string& text) const {

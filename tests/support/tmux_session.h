@@ -36,9 +36,6 @@ class TmuxSession {
   // A scratch directory of this session's.
   const std::filesystem::path& dir() const { return dir_; }
 
-  // A shell word for s.
-  static std::string Quote(const std::string& s);
-
  private:
   std::string socket_;
   std::filesystem::path dir_;

@@ -16,9 +16,13 @@
 
 #include "platform/terminal/cp437.h"
 #include "tests/platform_screen/sgr_screen.h"
+#include "tests/support/shell.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
+
+using testing_ws::ShellOutput;
+using testing_ws::ShellQuote;
 
 using testing_ws::TmuxSession;
 
@@ -27,12 +31,6 @@ using screen_test::Rendition;
 using screen_test::SgrScreen;
 
 const std::string kDemo = std::string(APPMGR_BUILD_DIR) + "/tools/kit_demo";
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -68,8 +66,8 @@ TEST(KitDemoTerminal, PaneShowsTheCompositeImageAfterAMove) {
     std::ofstream description(tmux.dir() / "station.toml");
     description << "[display]\ntype = \"colour\"\n";
   }
-  tmux.Start("cd " + Quote(tmux.dir().string()) + " && WORKSTATION_FILE=station.toml " +
-             Quote(kDemo) + "; sleep 30");
+  tmux.Start("cd " + ShellQuote(tmux.dir().string()) + " && WORKSTATION_FILE=station.toml " +
+             ShellQuote(kDemo) + "; sleep 30");
   ASSERT_TRUE(WaitFor([&] {
     return tmux.CaptureWithEscapes().find("Keys go through KeyGet.") != std::string::npos;
   })) << tmux.CaptureWithEscapes();
