@@ -28,10 +28,12 @@ std::unique_ptr<Dos> Dos::Create(Machine& machine, const Config& config, std::st
   d->config_ = config;
   if (!dos::BuildLayout(machine.memory(), config.layout, d->layout_, error)) return nullptr;
   d->current_psp_ = d->layout_.program_psp;
+  d->dta_ = RealMake(d->current_psp_, dos::PspLayout::TailLength::kOffset);
   d->files_.resize(kSystemFiles);
   dos::RegisterConsoleFunctions(*d);
   dos::RegisterFileFunctions(*d);
   dos::RegisterDirectoryFunctions(*d);
+  dos::RegisterFindFunctions(*d);
   dos::RegisterProcessFunctions(*d);
   dos::InstallStandardDevices(*d);
   Dos* self = d.get();
@@ -74,8 +76,28 @@ dos::Error Dos::SetCurrentDrive(uint8_t drive) {
 }
 
 const std::vector<std::string>* Dos::CurrentDirectory(uint8_t drive) const {
-  if (this->drive(drive) == nullptr) return nullptr;
+  dos::Drive* d = this->drive(drive);
+  if (d == nullptr) return nullptr;
+  if (d->TakeMediaChange()) drives_[drive].current_directory.clear();
   return &drives_[drive].current_directory;
+}
+
+uint16_t Dos::SearchNumber(const dos::DosName& directory) {
+  for (size_t i = 0; i < searches_.size(); ++i) {
+    const dos::DosName& s = searches_[i];
+    if (s.drive == directory.drive && s.components == directory.components) {
+      return static_cast<uint16_t>(i);
+    }
+  }
+  // A workstation that has searched this many directories starts the
+  // numbering again; a search left unfinished that long ago ends.
+  if (searches_.size() == 0xFFFF) searches_.clear();
+  searches_.push_back(directory);
+  return static_cast<uint16_t>(searches_.size() - 1);
+}
+
+const dos::DosName* Dos::SearchDirectory(uint16_t number) const {
+  return number < searches_.size() ? &searches_[number] : nullptr;
 }
 
 dos::Error Dos::ChangeDirectory(const dos::DosName& name) {

@@ -113,6 +113,15 @@ class Dos {
   // The file a device's handles read and write.
   std::shared_ptr<dos::OpenFile> DeviceFile(const CharDevice* device);
 
+  // The disk transfer area that find first/next fill (1Ah sets it, 2Fh
+  // reads it); at start the program's PSP:0080h.
+  RealPtr dta() const { return dta_; }
+  void set_dta(RealPtr dta) { dta_ = dta; }
+  // The directories that find first has searched, numbered so that the
+  // DTA can carry a search on to find next.
+  uint16_t SearchNumber(const dos::DosName& directory);
+  const dos::DosName* SearchDirectory(uint16_t number) const;
+
   // The command processor: runs one command line (without "/C") as
   // COMMAND.COM would; returns its exit code.
   int RunCommand(std::string_view command_line);
@@ -138,12 +147,16 @@ class Dos {
   uint16_t current_psp_ = 0;
   dos::StaticArea static_area_;
   std::array<Function, 256> functions_;
-  std::array<DriveEntry, 26> drives_;
+  // Mutable: asking for a drive's current directory notices a changed
+  // disc and puts the drive back at its root.
+  mutable std::array<DriveEntry, 26> drives_;
   uint8_t current_drive_ = 2;
   std::vector<std::unique_ptr<DeviceEntry>> devices_;
   RealPtr nul_header_ = 0;
   std::vector<SystemFile> files_;
   uint8_t return_code_ = 0;
+  RealPtr dta_ = 0;
+  std::vector<dos::DosName> searches_;
 };
 
 // The DOS of the running workstation; null before boot.
@@ -155,6 +168,7 @@ namespace dos {
 void RegisterConsoleFunctions(Dos& d);
 void RegisterFileFunctions(Dos& d);
 void RegisterDirectoryFunctions(Dos& d);
+void RegisterFindFunctions(Dos& d);
 void RegisterProcessFunctions(Dos& d);
 // The devices every workstation has (NUL, CON) and the standard handles.
 void InstallStandardDevices(Dos& d);

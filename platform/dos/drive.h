@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dos/errors.h"
 #include "platform/dos/names.h"
@@ -25,6 +26,21 @@ enum Attribute : uint16_t {
 };
 
 enum class Access { kRead, kWrite, kReadWrite };
+
+// One entry of a directory as DOS lists it (function 4Eh).
+struct DirEntry {
+  std::string name;  // 8.3, upper case ("README.TXT", "DOCS")
+  uint16_t attributes = 0;
+  uint32_t size = 0;
+  uint16_t time = 0;  // DOS packed time and date of the last change
+  uint16_t date = 0;
+};
+
+// The size of a drive and what is left of it, in bytes.
+struct DiskSpace {
+  uint64_t total = 0;
+  uint64_t free = 0;
+};
 
 // One open file or device, shared by the handles that refer to it.
 class OpenFile {
@@ -64,6 +80,15 @@ class Drive {
   // The host file a name stands for (an existing one, or the one a create
   // would make); for tools and tests.
   virtual Error HostPath(const DosName& name, std::string& out) = 0;
+  // The entries of a directory that DOS can name (8.3 names), "." and ".."
+  // left out, in a fixed order; kPathNotFound when dir is no directory.
+  virtual Error List(const DosName& dir, std::vector<DirEntry>& out) = 0;
+  virtual Error Space(DiskSpace& out) = 0;
+  // The volume label (up to 11 characters); empty when the drive has none.
+  virtual std::string VolumeLabel() { return {}; }
+  // True once after the medium was changed (a CD-ROM drive's disc): DOS
+  // then starts the drive again at its root.
+  virtual bool TakeMediaChange() { return false; }
 };
 
 // A drive backed by a host directory. Names are matched case-insensitively

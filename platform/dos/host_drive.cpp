@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -32,7 +34,7 @@ uint64_t BytesUsed(const std::string& root) {
 }
 
 // How much a drive of limited capacity still holds; null for no limit.
-struct Space {
+struct Capacity {
   std::string root;
   uint64_t capacity = 0;
   uint64_t Free() const {
@@ -43,7 +45,7 @@ struct Space {
 
 class HostFile : public OpenFile {
  public:
-  HostFile(int fd, uint8_t drive, const Space* space) : fd_(fd), drive_(drive), space_(space) {}
+  HostFile(int fd, uint8_t drive, const Capacity* space) : fd_(fd), drive_(drive), space_(space) {}
   ~HostFile() override { ::close(fd_); }
 
   Error Read(uint8_t* buf, size_t n, size_t& got) override {
@@ -110,8 +112,22 @@ class HostFile : public OpenFile {
 
   int fd_;
   uint8_t drive_;
-  const Space* space_;
+  const Capacity* space_;
 };
+
+// DOS's packed date and time of a host time, in local time; times before
+// 1980 (which DOS cannot hold) become 1 January 1980.
+void PackTime(time_t t, uint16_t& time, uint16_t& date) {
+  struct tm tm {};
+  if (::localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) {
+    time = 0;
+    date = (1 << 5) | 1;
+    return;
+  }
+  const int year = std::min(tm.tm_year - 80, 127);
+  date = static_cast<uint16_t>((year << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+}
 
 std::string RealPath(const std::string& path, bool& ok) {
   char buf[PATH_MAX];
@@ -246,6 +262,62 @@ class HostDrive : public Drive {
     return kOk;
   }
 
+  Error List(const DosName& dir, std::vector<DirEntry>& out) override {
+    out.clear();
+    Found f;
+    if (Error e = Lookup(dir, f); e != kOk) return e;
+    if (f.kind != Found::kInside || !f.directory) return kPathNotFound;
+    DIR* d = ::opendir(f.real.c_str());
+    if (d == nullptr) return kPathNotFound;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    // Sorted, so that of two host names that DOS spells alike the one that
+    // FindEntry would open is listed.
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+      if (!IsShortName(n)) continue;
+      DirEntry entry;
+      entry.name = UpperName(n);
+      bool seen = false;
+      for (const DirEntry& other : out) seen = seen || other.name == entry.name;
+      if (seen) continue;
+      bool ok = false;
+      const std::string real = RealPath(Join(f.real, n), ok);
+      struct stat st;
+      if (!ok || !Inside(real) || ::stat(real.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        entry.attributes = kAttrDirectory;
+      } else if (S_ISREG(st.st_mode)) {
+        entry.attributes =
+            static_cast<uint16_t>(kAttrArchive | ((st.st_mode & S_IWUSR) == 0 ? kAttrReadOnly : 0));
+        entry.size = st.st_size > static_cast<off_t>(UINT32_MAX)
+                         ? UINT32_MAX
+                         : static_cast<uint32_t>(st.st_size);
+      } else {
+        continue;
+      }
+      PackTime(st.st_mtime, entry.time, entry.date);
+      out.push_back(std::move(entry));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return kOk;
+  }
+
+  Error Space(DiskSpace& out) override {
+    if (space_.capacity != 0) {
+      out.total = space_.capacity;
+      out.free = space_.Free();
+      return kOk;
+    }
+    struct statvfs v;
+    if (::statvfs(root_.c_str(), &v) != 0) return kInvalidDrive;
+    out.total = static_cast<uint64_t>(v.f_blocks) * v.f_frsize;
+    out.free = static_cast<uint64_t>(v.f_bavail) * v.f_frsize;
+    return kOk;
+  }
+
  private:
   static bool ReadOnly(const std::string& path) {
     struct stat st;
@@ -330,7 +402,7 @@ class HostDrive : public Drive {
   }
 
   std::string root_;
-  Space space_;
+  Capacity space_;
 };
 
 }  // namespace

@@ -31,6 +31,70 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool IsShortName(std::string_view name) {
+  const size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string_view::npos && ext.empty()) return false;
+  for (std::string_view part : {base, ext}) {
+    for (char c : part) {
+      if (!IsNameCharacter(static_cast<unsigned char>(c)) || c == '.' || c == ' ') return false;
+    }
+  }
+  return true;
+}
+
+FcbName ToFcbName(std::string_view short_name) {
+  FcbName out;
+  out.fill(' ');
+  if (short_name == "." || short_name == "..") {
+    for (size_t i = 0; i < short_name.size(); ++i) out[i] = '.';
+    return out;
+  }
+  const size_t dot = short_name.find('.');
+  const std::string_view base = short_name.substr(0, dot);
+  for (size_t i = 0; i < base.size() && i < 8; ++i) out[i] = Upper(base[i]);
+  if (dot != std::string_view::npos) {
+    const std::string_view ext = short_name.substr(dot + 1);
+    for (size_t i = 0; i < ext.size() && i < 3; ++i) out[8 + i] = Upper(ext[i]);
+  }
+  return out;
+}
+
+bool ToFcbPattern(std::string_view pattern, FcbName& out) {
+  out.fill(' ');
+  if (pattern == "." || pattern == "..") {
+    out = ToFcbName(pattern);
+    return true;
+  }
+  const size_t dot = pattern.find('.');
+  const std::string_view base = pattern.substr(0, dot);
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
+  const auto fill = [&out](std::string_view part, size_t at, size_t width) {
+    for (size_t i = 0; i < part.size() && i < width; ++i) {
+      const char c = part[i];
+      if (c == '*') {
+        for (size_t j = i; j < width; ++j) out[at + j] = '?';
+        return true;
+      }
+      if (c != '?' && (!IsNameCharacter(static_cast<unsigned char>(c)) || c == '.')) return false;
+      out[at + i] = Upper(c);
+    }
+    return true;
+  };
+  return fill(base, 0, 8) && fill(ext, 8, 3);
+}
+
+bool FcbMatches(const FcbName& pattern, const FcbName& name) {
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  }
+  return true;
+}
+
 std::string DosName::ToString() const {
   std::string s;
   s.push_back(static_cast<char>('A' + drive));

@@ -3,6 +3,7 @@
 // drive's current directory, never above the root.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,6 +44,23 @@ Error Canonicalize(std::string_view path, uint8_t current_drive,
 
 // True for characters DOS allows in a file name component.
 bool IsNameCharacter(unsigned char c);
+
+// True for a name DOS can give a file or directory: 1 to 8 name
+// characters, then optionally a dot and 1 to 3 more ("README.TXT", "DOCS").
+bool IsShortName(std::string_view name);
+
+// The form DOS compares names in: the name blank-padded to 8 characters,
+// then the extension padded to 3, upper case, without the dot.
+using FcbName = std::array<char, 11>;
+FcbName ToFcbName(std::string_view short_name);
+// A search pattern in that form: "*" fills the rest of its part with "?",
+// characters after it in that part are ignored, and a name part longer
+// than 8 (an extension longer than 3) is cut, as DOS parses names. "." and
+// ".." stand for themselves. False when the pattern has a character DOS
+// does not allow in names.
+bool ToFcbPattern(std::string_view pattern, FcbName& out);
+// "?" in the pattern matches any character, a blank included.
+bool FcbMatches(const FcbName& pattern, const FcbName& name);
 
 // ASCII upper case, as DOS compares names.
 std::string UpperName(std::string_view s);

@@ -78,6 +78,26 @@ struct DeviceHeaderLayout {
 static_assert(DeviceHeaderLayout::Name::kOffset == 10);
 static_assert(DeviceHeaderLayout::Name::kEnd == DeviceHeaderLayout::kSize);
 
+// The disk transfer area as find first/next (4Eh, 4Fh) fill it. The first
+// 21 bytes carry the search on to the next call; the rest is the entry
+// found.
+struct FindLayout {
+  using Drive = Field<uint8_t, 0x00>;  // drive searched (0 = A)
+  using Pattern = Bytes<0x01, 11>;     // the name searched for, blank-padded, "?" wild
+  using SearchAttributes = Field<uint8_t, 0x0C>;
+  using NextEntry = Field<uint16_t, 0x0D>;  // where find next goes on in the directory
+  using Directory = Field<uint16_t, 0x0F>;  // which directory (Dos::SearchDirectory)
+  using Reserved = Bytes<0x11, 4>;
+  using Attributes = Field<uint8_t, 0x15>;  // of the entry found
+  using Time = Field<uint16_t, 0x16>;
+  using Date = Field<uint16_t, 0x18>;
+  using Size = Field<uint32_t, 0x1A>;
+  using Name = Bytes<0x1E, 13>;  // "NAME.EXT" and a NUL
+  static constexpr uint16_t kSize = 0x2B;
+};
+static_assert(FindLayout::Reserved::kEnd == FindLayout::Attributes::kOffset);
+static_assert(FindLayout::Name::kEnd == FindLayout::kSize);
+
 // A structure at a segment (offset 0) or a far address, read and written in
 // place.
 template <typename Layout>
@@ -137,5 +157,6 @@ class View {
 using PspView = View<PspLayout>;
 using McbView = View<McbLayout>;
 using DeviceHeaderView = View<DeviceHeaderLayout>;
+using FindView = View<FindLayout>;
 
 }  // namespace pc::dos
