@@ -13,34 +13,44 @@ constexpr uint16_t kConfigSocket = 0x4545;
 constexpr uint16_t kDiagnosticSocket = 0x0456;
 constexpr uint8_t kDiagnosticPacketType = 4;
 constexpr uint8_t kSpxPacketType = 5;
-constexpr uint16_t kConfigReplySize = 58;
+// The configuration reply: versions, the SPX diagnostic socket, the
+// component list.
+struct ConfigReplyLayout {
+  using MajorVersion = pc::Field<uint8_t, 0>;
+  using MinorVersion = pc::Field<uint8_t, 1>;
+  using SpxSocket = pc::Bytes<2, 2>;  // high byte first, as an address holds it
+  using Components = pc::Bytes<4, DIAG_COMPONENT_LIST_SIZE>;
+  static constexpr uint16_t kSize = 58;
+};
+static_assert(ConfigReplyLayout::Components::kEnd == ConfigReplyLayout::kSize);
+constexpr uint16_t kConfigReplySize = ConfigReplyLayout::kSize;
 constexpr uint16_t kListenDataSize = 534;
 constexpr int kListens = 4;
 constexpr uint8_t kKnownServersRequest = 4;
 
 // The static diagnostic block: where each control block, header and
 // buffer lives, from the block's start.
-constexpr uint16_t kListenStride = 48 + SPX_HEADER_SIZE + kListenDataSize;
+constexpr uint16_t kListenStride = 48 + SpxHeaderLayout::kSize + kListenDataSize;
 constexpr uint16_t ListenEcb(int i) { return static_cast<uint16_t>(i * kListenStride); }
 constexpr uint16_t ListenHeader(int i) { return static_cast<uint16_t>(ListenEcb(i) + 48); }
 constexpr uint16_t ListenData(int i) {
-  return static_cast<uint16_t>(ListenHeader(i) + SPX_HEADER_SIZE);
+  return static_cast<uint16_t>(ListenHeader(i) + SpxHeaderLayout::kSize);
 }
 constexpr uint16_t kConfigListenEcb = kListens * kListenStride;
 constexpr uint16_t kConfigListenHeader = kConfigListenEcb + 48;
-constexpr uint16_t kConfigListenData = kConfigListenHeader + IPX_HEADER_SIZE;
+constexpr uint16_t kConfigListenData = kConfigListenHeader + IpxHeaderLayout::kSize;
 constexpr uint16_t kConfigSendEcb = kConfigListenData + kConfigReplySize + 6;
 constexpr uint16_t kConfigSendHeader = kConfigSendEcb + 48;
-constexpr uint16_t kConfigSendData = kConfigSendHeader + IPX_HEADER_SIZE;
+constexpr uint16_t kConfigSendData = kConfigSendHeader + IpxHeaderLayout::kSize;
 constexpr uint16_t kSendEcb = kConfigSendData + 2;
 constexpr uint16_t kSendHeader = kSendEcb + 48;
-constexpr uint16_t kSendData = kSendHeader + SPX_HEADER_SIZE;
+constexpr uint16_t kSendData = kSendHeader + SpxHeaderLayout::kSize;
 constexpr uint16_t kSendDataSize = 534;
 constexpr uint16_t kConnectEcb = kSendData + kSendDataSize;
 constexpr uint16_t kConnectHeader = kConnectEcb + 48;
-constexpr uint16_t kDisconnectEcb = kConnectHeader + SPX_HEADER_SIZE;
+constexpr uint16_t kDisconnectEcb = kConnectHeader + SpxHeaderLayout::kSize;
 constexpr uint16_t kDisconnectHeader = kDisconnectEcb + 48;
-constexpr uint16_t kBlockSize = kDisconnectHeader + SPX_HEADER_SIZE;
+constexpr uint16_t kBlockSize = kDisconnectHeader + SpxHeaderLayout::kSize;
 static_assert(EcbSize(2) <= 48 && EcbSize(1) <= 48);
 
 const int kBlockKey = 1;
@@ -78,24 +88,26 @@ int16_t DiagConfigRequest(uint8_t* address, uint8_t* components) {
 
   const pc::RealPtr listen = Block(kConfigListenEcb);
   IpxEcbSetup(listen, socket,
-              {{Block(kConfigListenHeader), IPX_HEADER_SIZE},
+              {{Block(kConfigListenHeader), IpxHeaderLayout::kSize},
                {Block(kConfigListenData), kConfigReplySize}});
-  m.WriteBlock(Physical(kConfigListenEcb) + ECB_IMMEDIATE_ADDRESS, immediate, 6);
+  IpxEcbView(m, listen).CopyIn<IpxEcbLayout::ImmediateAddress>(immediate);
   IpxPacketListen(listen);
 
   const pc::RealPtr send = Block(kConfigSendEcb);
   IpxEcbSetup(send, socket,
-              {{Block(kConfigSendHeader), IPX_HEADER_SIZE}, {Block(kConfigSendData), 1}});
-  m.WriteBlock(Physical(kConfigSendEcb) + ECB_IMMEDIATE_ADDRESS, immediate, 6);
-  const uint32_t h = Physical(kConfigSendHeader);
-  m.Fill(h, 0, IPX_HEADER_SIZE);
-  m.Write8(h + IPX_PACKET_TYPE, kDiagnosticPacketType);
-  m.WriteBlock(h + IPX_DEST_NETWORK, address, 10);
-  nwbytes::PutBig16(m.Raw(h + IPX_DEST_SOCKET), kDiagnosticSocket);
+              {{Block(kConfigSendHeader), IpxHeaderLayout::kSize}, {Block(kConfigSendData), 1}});
+  IpxEcbView(m, send).CopyIn<IpxEcbLayout::ImmediateAddress>(immediate);
+  const IpxHeaderView h(m, Block(kConfigSendHeader));
+  h.Fill(0);
+  h.Set<IpxHeaderLayout::PacketType>(kDiagnosticPacketType);
+  h.CopyIn<IpxHeaderLayout::DestNetwork>(address);
+  h.CopyIn<IpxHeaderLayout::DestNode>(address + IpxHeaderLayout::DestNetwork::kLength);
+  h.Set<IpxHeaderLayout::DestSocket>(kDiagnosticSocket);
   uint8_t own[10];
   IpxInternetAddress(own);
-  m.WriteBlock(h + IPX_SOURCE_NETWORK, own, 10);
-  nwbytes::PutBig16(m.Raw(h + IPX_SOURCE_SOCKET), socket);
+  h.CopyIn<IpxHeaderLayout::SourceNetwork>(own);
+  h.CopyIn<IpxHeaderLayout::SourceNode>(own + IpxHeaderLayout::SourceNetwork::kLength);
+  h.Set<IpxHeaderLayout::SourceSocket>(socket);
   m.Write8(Physical(kConfigSendData), 0);  // no exclusions
   IpxPacketSend(send);
 
@@ -108,10 +120,9 @@ int16_t DiagConfigRequest(uint8_t* address, uint8_t* components) {
   if (IpxEcbCompletion(send) != 0) return IpxEcbCompletion(send);
   if (listen_in_use != 0) return listen_in_use;
   if (IpxEcbCompletion(listen) != 0) return IpxEcbCompletion(listen);
-  const uint32_t reply = Physical(kConfigListenData);
-  address[10] = m.Read8(reply + 2);
-  address[11] = m.Read8(reply + 3);
-  m.ReadBlock(reply + 4, components, DIAG_COMPONENT_LIST_SIZE);
+  const pc::View<ConfigReplyLayout> reply(m, Block(kConfigListenData));
+  reply.CopyOut<ConfigReplyLayout::SpxSocket>(address + 10);
+  reply.CopyOut<ConfigReplyLayout::Components>(components);
   return 0;
 }
 
@@ -124,21 +135,21 @@ int16_t DiagBegin(uint8_t* address, uint8_t* components, uint16_t* connection) {
     return DIAG_NO_CONFIGURATION;
   }
   for (int i = 0; i < kListens; ++i) {
-    m.Fill(Physical(ListenHeader(i)), 0, SPX_HEADER_SIZE);
-    IpxEcbSetup(
-        Block(ListenEcb(i)), socket,
-        {{Block(ListenHeader(i)), SPX_HEADER_SIZE}, {Block(ListenData(i)), kListenDataSize}});
+    SpxHeaderView(m, Block(ListenHeader(i))).Fill(0);
+    IpxEcbSetup(Block(ListenEcb(i)), socket,
+                {{Block(ListenHeader(i)), SpxHeaderLayout::kSize},
+                 {Block(ListenData(i)), kListenDataSize}});
     SpxSequencedListen(Block(ListenEcb(i)));
   }
   const pc::RealPtr connect = Block(kConnectEcb);
-  IpxEcbSetup(connect, socket, {{Block(kConnectHeader), SPX_HEADER_SIZE}});
-  const uint32_t h = Physical(kConnectHeader);
-  m.Fill(h, 0, SPX_HEADER_SIZE);
-  m.Write8(h + IPX_PACKET_TYPE, kSpxPacketType);
-  m.WriteBlock(h + IPX_DEST_NETWORK, address, 12);
+  IpxEcbSetup(connect, socket, {{Block(kConnectHeader), SpxHeaderLayout::kSize}});
+  const SpxHeaderView h(m, Block(kConnectHeader));
+  h.Fill(0);
+  h.Set<SpxHeaderLayout::PacketType>(kSpxPacketType);
+  h.CopyIn<SpxHeaderLayout::DestAddress>(address);
   uint8_t immediate[6] = {};
   IpxLocalTarget(address, immediate, nullptr);
-  m.WriteBlock(Physical(kConnectEcb) + ECB_IMMEDIATE_ADDRESS, immediate, 6);
+  IpxEcbView(m, connect).CopyIn<IpxEcbLayout::ImmediateAddress>(immediate);
   int16_t result = 0;
   if (SpxConnect(0, 0, connect, connection) != 0) {
     result = DIAG_CONNECT_FAILED;
@@ -156,16 +167,18 @@ int16_t DiagBegin(uint8_t* address, uint8_t* components, uint16_t* connection) {
 }
 
 int16_t DiagSend(uint16_t connection, const uint8_t* data, uint16_t length) {
-  uint8_t status[SPX_STATUS_SIZE];
+  uint8_t status[SpxStatusLayout::kSize];
   if (SpxConnectionStatus(connection, status) != 0) return DIAG_NO_STATUS;
   pc::Memory& m = pc::Mem();
   if (length > kSendDataSize) length = kSendDataSize;
-  const uint16_t socket = nwbytes::Big16(status + SPX_STATUS_LOCAL_SOCKET);
+  const uint16_t socket = nwbytes::Big16(status + SpxStatusLayout::LocalSocket::kOffset);
   const pc::RealPtr send = Block(kSendEcb);
-  IpxEcbSetup(send, socket, {{Block(kSendHeader), SPX_HEADER_SIZE}, {Block(kSendData), length}});
-  m.Fill(Physical(kSendHeader), 0, SPX_HEADER_SIZE);
-  m.Write8(Physical(kSendHeader) + SPX_CONNECTION_CONTROL, 0);
-  m.Write8(Physical(kSendHeader) + SPX_DATASTREAM_TYPE, 0);
+  IpxEcbSetup(send, socket,
+              {{Block(kSendHeader), SpxHeaderLayout::kSize}, {Block(kSendData), length}});
+  const SpxHeaderView h(m, Block(kSendHeader));
+  h.Fill(0);
+  h.Set<SpxHeaderLayout::ConnectionControl>(0);
+  h.Set<SpxHeaderLayout::DatastreamType>(0);
   m.WriteBlock(Physical(kSendData), data, length);
   SpxSequencedSend(connection, send);
   WaitFor(send);
@@ -181,11 +194,12 @@ int16_t DiagReceive(uint16_t connection, uint8_t* first, uint16_t first_length, 
       const pc::RealPtr ecb = Block(ListenEcb(i));
       if (IpxEcbInUse(ecb) != 0) continue;
       // The header holds the connection ID as DX holds it.
-      if (m.Read16(Physical(ListenHeader(i)) + SPX_DEST_CONNECTION) != connection) continue;
+      const SpxHeaderView header(m, Block(ListenHeader(i)));
+      if (header.Get<SpxHeaderLayout::DestConnection>() != connection) continue;
       if (IpxEcbCompletion(ecb) != 0) return DIAG_RECEIVE_FAILED;
       m.ReadBlock(Physical(ListenData(i)), first, first_length);
       m.ReadBlock(Physical(ListenData(i)) + first_length, second, second_length);
-      m.Fill(Physical(ListenHeader(i)), 0, SPX_HEADER_SIZE);
+      header.Fill(0);
       SpxSequencedListen(ecb);
       return 0;
     }
@@ -195,7 +209,7 @@ int16_t DiagReceive(uint16_t connection, uint8_t* first, uint16_t first_length, 
 }
 
 int16_t DiagEnd(uint16_t connection) {
-  uint8_t status[SPX_STATUS_SIZE];
+  uint8_t status[SpxStatusLayout::kSize];
   if (SpxConnectionStatus(connection, status) != 0) {
     // A connection the server ended is gone, but the socket DiagBegin
     // opened for it still holds listens: it is closed all the same.
@@ -206,10 +220,10 @@ int16_t DiagEnd(uint16_t connection) {
     }
     return DIAG_NO_STATUS;
   }
-  const uint16_t socket = nwbytes::Big16(status + SPX_STATUS_LOCAL_SOCKET);
+  const uint16_t socket = nwbytes::Big16(status + SpxStatusLayout::LocalSocket::kOffset);
   const pc::RealPtr ecb = Block(kDisconnectEcb);
-  IpxEcbSetup(ecb, socket, {{Block(kDisconnectHeader), SPX_HEADER_SIZE}});
-  pc::Mem().Fill(Physical(kDisconnectHeader), 0, SPX_HEADER_SIZE);
+  IpxEcbSetup(ecb, socket, {{Block(kDisconnectHeader), SpxHeaderLayout::kSize}});
+  SpxHeaderView(pc::Mem(), Block(kDisconnectHeader)).Fill(0);
   SpxDisconnect(connection, ecb);
   WaitFor(ecb);
   const int16_t result = IpxEcbCompletion(ecb) != 0 ? DIAG_DISCONNECT_FAILED : 0;

@@ -29,25 +29,26 @@ pc::RealPtr Scratch(uint16_t offset) { return pc::TransferBuffer().address + off
 
 void IpxEcbSetup(pc::RealPtr ecb, uint16_t socket, std::initializer_list<IpxFragment> fragments) {
   pc::Memory& m = pc::Mem();
-  const uint32_t e = pc::RealToPhysical(ecb);
-  m.Fill(e, 0, EcbSize(static_cast<uint16_t>(fragments.size())));
-  m.Write8(e + ECB_SOCKET, static_cast<uint8_t>(socket >> 8));
-  m.Write8(e + ECB_SOCKET + 1, static_cast<uint8_t>(socket));
-  m.Write16(e + ECB_FRAGMENT_COUNT, static_cast<uint16_t>(fragments.size()));
-  uint32_t f = e + ECB_FRAGMENTS;
+  const uint16_t count = static_cast<uint16_t>(fragments.size());
+  m.Fill(pc::RealToPhysical(ecb), 0, EcbSize(count));
+  const IpxEcbView v(m, ecb);
+  v.Set<IpxEcbLayout::Socket>(socket);
+  v.Set<IpxEcbLayout::FragmentCount>(count);
+  const pc::RealPtr list = ecb + IpxEcbLayout::kFragments;
+  uint32_t i = 0;
   for (const IpxFragment& fragment : fragments) {
-    m.Write32(f, fragment.address);
-    m.Write16(f + 4, fragment.size);
-    f += ECB_FRAGMENT_SIZE;
+    const IpxFragmentView f = pc::TableEntry<IpxFragmentLayout>(m, list, i++);
+    f.Set<IpxFragmentLayout::Address>(fragment.address);
+    f.Set<IpxFragmentLayout::Size>(fragment.size);
   }
 }
 
 uint8_t IpxEcbInUse(pc::RealPtr ecb) {
-  return pc::Mem().Read8(pc::RealToPhysical(ecb) + ECB_IN_USE);
+  return IpxEcbView(pc::Mem(), ecb).Get<IpxEcbLayout::InUse>();
 }
 
 uint8_t IpxEcbCompletion(pc::RealPtr ecb) {
-  return pc::Mem().Read8(pc::RealToPhysical(ecb) + ECB_COMPLETION);
+  return IpxEcbView(pc::Mem(), ecb).Get<IpxEcbLayout::Completion>();
 }
 
 int16_t IpxInit() {
@@ -157,7 +158,7 @@ int16_t SpxConnectionStatus(uint16_t connection, uint8_t* status) {
   r.dx = connection;
   PointAt(r, out);
   Call(0x15, r);
-  pc::Mem().ReadBlock(pc::RealToPhysical(out), status, SPX_STATUS_SIZE);
+  pc::Mem().ReadBlock(pc::RealToPhysical(out), status, SpxStatusLayout::kSize);
   return r.al();
 }
 

@@ -14,46 +14,88 @@
 #include <initializer_list>
 
 #include "platform/memory.h"
+#include "platform/typed_view.h"
 
 inline constexpr int16_t IPX_NOT_LOADED = 0xF0;
 
-// Event control block layout.
-inline constexpr uint16_t ECB_LINK = 0;
-inline constexpr uint16_t ECB_ESR = 4;
-inline constexpr uint16_t ECB_IN_USE = 8;
-inline constexpr uint16_t ECB_COMPLETION = 9;
-inline constexpr uint16_t ECB_SOCKET = 10;
-inline constexpr uint16_t ECB_IMMEDIATE_ADDRESS = 28;
-inline constexpr uint16_t ECB_FRAGMENT_COUNT = 34;
-inline constexpr uint16_t ECB_FRAGMENTS = 36;
-inline constexpr uint16_t ECB_FRAGMENT_SIZE = 6;
+// Event control block: the fragment descriptors (IpxFragmentLayout)
+// follow the fixed part, FragmentCount of them.
+struct IpxEcbLayout {
+  using Link = pc::Field<uint32_t, 0>;
+  using EventService = pc::Field<uint32_t, 4>;  // far address; null for none
+  using InUse = pc::Field<uint8_t, 8>;
+  using Completion = pc::Field<uint8_t, 9>;
+  using Socket = pc::BigEndianField<uint16_t, 10>;
+  using IpxWorkspace = pc::Bytes<12, 4>;
+  using DriverWorkspace = pc::Bytes<16, 12>;
+  using ImmediateAddress = pc::Bytes<28, 6>;
+  using FragmentCount = pc::Field<uint16_t, 34>;
+  static constexpr uint16_t kFragments = 36;
+  static constexpr uint16_t kSize = kFragments;  // without its fragments
+};
+static_assert(IpxEcbLayout::Link::kEnd == IpxEcbLayout::EventService::kOffset);
+static_assert(IpxEcbLayout::IpxWorkspace::kEnd == IpxEcbLayout::DriverWorkspace::kOffset);
+static_assert(IpxEcbLayout::DriverWorkspace::kEnd == IpxEcbLayout::ImmediateAddress::kOffset);
+static_assert(IpxEcbLayout::ImmediateAddress::kEnd == IpxEcbLayout::FragmentCount::kOffset);
+static_assert(IpxEcbLayout::FragmentCount::kEnd == IpxEcbLayout::kFragments);
+
+struct IpxFragmentLayout {
+  using Address = pc::Field<uint32_t, 0>;
+  using Size = pc::Field<uint16_t, 4>;
+  static constexpr uint16_t kSize = 6;
+};
+static_assert(IpxFragmentLayout::Size::kEnd == IpxFragmentLayout::kSize);
+
+// Bytes of a control block with the given number of fragments.
 inline constexpr uint16_t EcbSize(uint16_t fragments) {
-  return static_cast<uint16_t>(ECB_FRAGMENTS + fragments * ECB_FRAGMENT_SIZE);
+  return static_cast<uint16_t>(IpxEcbLayout::kFragments + fragments * IpxFragmentLayout::kSize);
 }
 
-// IPX header (30 bytes) and the SPX header that extends it (42 bytes).
-inline constexpr uint16_t IPX_CHECKSUM = 0;
-inline constexpr uint16_t IPX_LENGTH = 2;
-inline constexpr uint16_t IPX_TRANSPORT_CONTROL = 4;
-inline constexpr uint16_t IPX_PACKET_TYPE = 5;
-inline constexpr uint16_t IPX_DEST_NETWORK = 6;
-inline constexpr uint16_t IPX_DEST_NODE = 10;
-inline constexpr uint16_t IPX_DEST_SOCKET = 16;
-inline constexpr uint16_t IPX_SOURCE_NETWORK = 18;
-inline constexpr uint16_t IPX_SOURCE_NODE = 22;
-inline constexpr uint16_t IPX_SOURCE_SOCKET = 28;
-inline constexpr uint16_t IPX_HEADER_SIZE = 30;
-inline constexpr uint16_t SPX_CONNECTION_CONTROL = 30;
-inline constexpr uint16_t SPX_DATASTREAM_TYPE = 31;
-inline constexpr uint16_t SPX_SOURCE_CONNECTION = 32;
-inline constexpr uint16_t SPX_DEST_CONNECTION = 34;
-inline constexpr uint16_t SPX_SEQUENCE = 36;
-inline constexpr uint16_t SPX_ACKNOWLEDGE = 38;
-inline constexpr uint16_t SPX_ALLOCATION = 40;
-inline constexpr uint16_t SPX_HEADER_SIZE = 42;
-// SPX connection status reply.
-inline constexpr uint16_t SPX_STATUS_SIZE = 44;
-inline constexpr uint16_t SPX_STATUS_LOCAL_SOCKET = 16;
+// IPX header. A network address is network (4 bytes), node (6) and socket
+// (2), high byte first.
+struct IpxHeaderLayout {
+  using Checksum = pc::BigEndianField<uint16_t, 0>;
+  using Length = pc::BigEndianField<uint16_t, 2>;
+  using TransportControl = pc::Field<uint8_t, 4>;
+  using PacketType = pc::Field<uint8_t, 5>;
+  using DestNetwork = pc::Bytes<6, 4>;
+  using DestNode = pc::Bytes<10, 6>;
+  using DestSocket = pc::BigEndianField<uint16_t, 16>;
+  using DestAddress = pc::Bytes<6, 12>;  // the three above as one
+  using SourceNetwork = pc::Bytes<18, 4>;
+  using SourceNode = pc::Bytes<22, 6>;
+  using SourceSocket = pc::BigEndianField<uint16_t, 28>;
+  static constexpr uint16_t kSize = 30;
+};
+static_assert(IpxHeaderLayout::DestNode::kEnd == IpxHeaderLayout::DestSocket::kOffset);
+static_assert(IpxHeaderLayout::DestAddress::kEnd == IpxHeaderLayout::SourceNetwork::kOffset);
+static_assert(IpxHeaderLayout::SourceSocket::kEnd == IpxHeaderLayout::kSize);
+
+// SPX header: the IPX header and the connection fields after it.
+struct SpxHeaderLayout : IpxHeaderLayout {
+  using ConnectionControl = pc::Field<uint8_t, 30>;
+  using DatastreamType = pc::Field<uint8_t, 31>;
+  // The connection IDs as DX holds them.
+  using SourceConnection = pc::Field<uint16_t, 32>;
+  using DestConnection = pc::Field<uint16_t, 34>;
+  using Sequence = pc::BigEndianField<uint16_t, 36>;
+  using Acknowledge = pc::BigEndianField<uint16_t, 38>;
+  using Allocation = pc::BigEndianField<uint16_t, 40>;
+  static constexpr uint16_t kSize = 42;
+};
+static_assert(SpxHeaderLayout::ConnectionControl::kOffset == IpxHeaderLayout::kSize);
+static_assert(SpxHeaderLayout::Allocation::kEnd == SpxHeaderLayout::kSize);
+
+// The SPX connection status reply.
+struct SpxStatusLayout {
+  using LocalSocket = pc::BigEndianField<uint16_t, 16>;
+  static constexpr uint16_t kSize = 44;
+};
+
+using IpxEcbView = pc::View<IpxEcbLayout>;
+using IpxFragmentView = pc::View<IpxFragmentLayout>;
+using IpxHeaderView = pc::View<IpxHeaderLayout>;
+using SpxHeaderView = pc::View<SpxHeaderLayout>;
 
 struct IpxFragment {
   pc::RealPtr address;

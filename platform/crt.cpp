@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos/conventional.h"
+#include "platform/dos/structures.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 
@@ -506,7 +507,7 @@ const char* getenv(const char* name) {
   r.ax = 0x6200;
   Call(r);
   pc::Memory& m = pc::Mem();
-  const uint16_t env = m.RealRead16(r.bx, 0x2C);
+  const uint16_t env = pc::dos::PspView(m, r.bx).Get<pc::dos::PspLayout::Environment>();
   if (env == 0) return nullptr;
   return pc::dos::FindVariable(m, env, pc::dos::BlockBytes(m, env), name);
 }

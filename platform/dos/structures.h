@@ -1,31 +1,19 @@
 // Typed views of the DOS structures that live in conventional memory:
-// segment prefix, memory control block and character device header. Each
-// field is named with its offset and width; views read and write the bytes
-// in place, so what the system's code sees through Mem() is the same thing.
+// segment prefix, memory control block, character device header and the
+// find area. These
+// are DOS's published layouts: a program may read them through these views
+// as well (its own PSP, its parent's, an environment's memory block).
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
-#include "platform/memory.h"
+#include "platform/typed_view.h"
 
 namespace pc::dos {
 
-template <typename T, uint16_t Offset>
-struct Field {
-  using Type = T;
-  static constexpr uint16_t kOffset = Offset;
-  static constexpr uint16_t kEnd = static_cast<uint16_t>(Offset + sizeof(T));
-};
-
-// A run of bytes (names, tails) inside a structure.
-template <uint16_t Offset, uint16_t Length>
-struct Bytes {
-  static constexpr uint16_t kOffset = Offset;
-  static constexpr uint16_t kLength = Length;
-  static constexpr uint16_t kEnd = static_cast<uint16_t>(Offset + Length);
-};
+using pc::Bytes;
+using pc::Field;
+using pc::View;
 
 // Program segment prefix: 256 bytes in front of every program.
 struct PspLayout {
@@ -97,62 +85,6 @@ struct FindLayout {
 };
 static_assert(FindLayout::Reserved::kEnd == FindLayout::Attributes::kOffset);
 static_assert(FindLayout::Name::kEnd == FindLayout::kSize);
-
-// A structure at a segment (offset 0) or a far address, read and written in
-// place.
-template <typename Layout>
-class View {
- public:
-  View(Memory& memory, RealPtr at) : memory_(&memory), at_(at) {}
-  View(Memory& memory, uint16_t segment) : View(memory, RealMake(segment, 0)) {}
-
-  RealPtr address() const { return at_; }
-  uint16_t segment() const { return RealSegment(at_); }
-
-  template <typename F>
-  typename F::Type Get() const {
-    const uint32_t a = Linear(F::kOffset);
-    if constexpr (sizeof(typename F::Type) == 1) {
-      return memory_->Read8(a);
-    } else if constexpr (sizeof(typename F::Type) == 2) {
-      return memory_->Read16(a);
-    } else {
-      return memory_->Read32(a);
-    }
-  }
-  template <typename F>
-  void Set(typename F::Type v) const {
-    const uint32_t a = Linear(F::kOffset);
-    if constexpr (sizeof(typename F::Type) == 1) {
-      memory_->Write8(a, v);
-    } else if constexpr (sizeof(typename F::Type) == 2) {
-      memory_->Write16(a, v);
-    } else {
-      memory_->Write32(a, v);
-    }
-  }
-  template <typename B>
-  std::string GetBytes() const {
-    std::string s(B::kLength, '\0');
-    memory_->ReadBlock(Linear(B::kOffset), s.data(), B::kLength);
-    return s;
-  }
-  // Writes text into the field, padded with pad up to its length.
-  template <typename B>
-  void SetBytes(std::string_view text, char pad) const {
-    for (uint16_t i = 0; i < B::kLength; ++i) {
-      const char c = i < text.size() ? text[i] : pad;
-      memory_->Write8(Linear(static_cast<uint16_t>(B::kOffset + i)), static_cast<uint8_t>(c));
-    }
-  }
-
- private:
-  uint32_t Linear(uint16_t field_offset) const {
-    return PhysicalMake(RealSegment(at_), static_cast<uint16_t>(RealOffset(at_) + field_offset));
-  }
-  Memory* memory_;
-  RealPtr at_;
-};
 
 using PspView = View<PspLayout>;
 using McbView = View<McbLayout>;

@@ -117,7 +117,7 @@ uint16_t Driver::IoctlRead(RealPtr buffer, uint16_t count, uint16_t& transferred
   transferred = 0;
   if (setup_.faults.refuse_probe) return dos::kInvalidFunction;
   Memory& m = machine_->memory();
-  const dos::View<ControlLayout> control(m, buffer);
+  const View<ControlLayout> control(m, buffer);
   const uint8_t code = control.Get<ControlLayout::Code>();
   if (count == ControlLayout::kProbeSize && code == ControlLayout::kProbe) {
     // The probe's answer: a signature and the unit count, which the

@@ -5,12 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/dos/structures.h"
+#include "platform/typed_view.h"
 
 namespace pc::tavix {
-
-using dos::Bytes;
-using dos::Field;
 
 // The IOCTL control block: a code byte, then (for a request) the far
 // address of the request header.
@@ -116,11 +113,11 @@ static_assert(UnitEntryLayout::Name::kEnd == UnitEntryLayout::Padding::kOffset);
 static_assert(UnitEntryLayout::Padding::kEnd == UnitEntryLayout::Assigned::kOffset);
 static_assert(UnitEntryLayout::Private::kEnd == UnitEntryLayout::kSize);
 
-using PacketView = dos::View<PacketLayout>;
-using HeaderView = dos::View<HeaderLayout>;
-using ConfigView = dos::View<ConfigLayout>;
-using ServerEntryView = dos::View<ServerEntryLayout>;
-using UnitEntryView = dos::View<UnitEntryLayout>;
-using VolumeReplyView = dos::View<VolumeReplyLayout>;
+using PacketView = View<PacketLayout>;
+using HeaderView = View<HeaderLayout>;
+using ConfigView = View<ConfigLayout>;
+using ServerEntryView = View<ServerEntryLayout>;
+using UnitEntryView = View<UnitEntryLayout>;
+using VolumeReplyView = View<VolumeReplyLayout>;
 
 }  // namespace pc::tavix

@@ -82,10 +82,9 @@ class CdLaunchTest : public ::testing::Test {
     std::string name;
   };
   UnitView unit(uint16_t u) {
-    const uint32_t at = pc::RealToPhysical(ClinkUnitEntry(u));
-    pc::Memory& m = pc::Mem();
-    return {m.Read16(at + clink_unit::kServer), m.Read16(at + clink_unit::kDrive),
-            m.Read32(at + clink_unit::kId), m.ReadString(at + clink_unit::kName, 33)};
+    const ClinkUnitView v(pc::Mem(), ClinkUnitEntry(u));
+    return {v.Get<ClinkUnitLayout::Server>(), v.Get<ClinkUnitLayout::Drive>(),
+            v.Get<ClinkUnitLayout::Id>(), v.GetString<ClinkUnitLayout::Name>()};
   }
 
   std::string parent_variable(const char* name) {
@@ -186,7 +185,7 @@ TEST_F(CdLaunchTest, OnlyApplicationsThatCanStartAreOffered) {
 
 TEST_F(CdLaunchTest, MountAssignsUnitsDismountsTheRestAndPublishesTheLetter) {
   // Unit 3 holds a disc from an earlier launch.
-  pc::Mem().Write16(pc::RealToPhysical(ClinkUnitEntry(3)) + clink_unit::kServer, 1);
+  ClinkUnitView(pc::Mem(), ClinkUnitEntry(3)).Set<ClinkUnitLayout::Server>(1);
   appmenu::current_application =
       testing_db::make_cd_app("Atlas", {{VOL_BY_NAME, "DISC1   "}, {VOL_BY_ID, "", 0x0A1B2C}});
   testing_db::set_script(appmenu::current_application, "atlas\n");
@@ -207,7 +206,7 @@ TEST_F(CdLaunchTest, MountAssignsUnitsDismountsTheRestAndPublishesTheLetter) {
 }
 
 TEST_F(CdLaunchTest, KeepingOtherDiscsWithX) {
-  pc::Mem().Write16(pc::RealToPhysical(ClinkUnitEntry(3)) + clink_unit::kServer, 1);
+  ClinkUnitView(pc::Mem(), ClinkUnitEntry(3)).Set<ClinkUnitLayout::Server>(1);
   appmenu::settings.dismount_other_cds = 0;
   appmenu::current_application = testing_db::make_cd_app("Lex", {{VOL_BY_ID, "", 0x4444}});
   insert_app(appmenu::current_application);

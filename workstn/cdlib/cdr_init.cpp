@@ -31,27 +31,27 @@ int16_t DrvOpen(uint16_t* unit_count) {
   if (handle < 0) return 1;
   DrvHandle = handle;
   pc::Memory& mem = pc::Mem();
-  mem.Write8(pc::RealToPhysical(DrvControlBlock()), 0x00);
-  if (DosIoctlRead(DrvHandle, 0x02, DrvControlBlock(), 4) < 0) return 1;
-  const uint32_t header = pc::RealToPhysical(DrvHeader());
-  mem.Write8(header + drv_header::kLength, drv_header::kSize);
-  mem.Write8(header + drv_header::kUnit, 0);
-  mem.Write8(header + drv_header::kCommand, 0xC8);
+  DrvControlView(mem, DrvControlBlock()).Set<DrvControlLayout::Code>(DrvControlLayout::kProbe);
+  if (DosIoctlRead(DrvHandle, 0x02, DrvControlBlock(), DrvControlLayout::kProbeSize) < 0) return 1;
+  const DrvHeaderView header(mem, DrvHeader());
+  header.Set<DrvHeaderLayout::Length>(DrvHeaderLayout::kSize);
+  header.Set<DrvHeaderLayout::Unit>(0);
+  header.Set<DrvHeaderLayout::Command>(DrvHeaderLayout::kCommand);
   DrvGetUnitCount(unit_count);
   return 0;
 }
 
 pc::RealPtr DrvGetConfig() {
-  const uint32_t packet = pc::RealToPhysical(DrvInfoPacket());
-  pc::Mem().Write16(packet + drv_packet::kCode, DRV_GET_CONFIG);
+  const DrvPacketView packet(pc::Mem(), DrvInfoPacket());
+  packet.Set<DrvPacketLayout::Code>(DRV_GET_CONFIG);
   DrvRequest(DrvInfoPacket());
-  return pc::Mem().Read32(packet + drv_packet::kReply);
+  return packet.Get<DrvPacketLayout::Reply>();
 }
 
 int16_t DrvGetUnitCount(uint16_t* unit_count) {
-  const uint32_t packet = pc::RealToPhysical(DrvInfoPacket());
-  pc::Mem().Write16(packet + drv_packet::kCode, DRV_GET_UNIT_COUNT);
+  const DrvPacketView packet(pc::Mem(), DrvInfoPacket());
+  packet.Set<DrvPacketLayout::Code>(DRV_GET_UNIT_COUNT);
   DrvRequest(DrvInfoPacket());
-  *unit_count = pc::Mem().Read16(packet + drv_packet::kReplyLength);
+  *unit_count = packet.Get<DrvPacketLayout::ReplyLength>();
   return 0;
 }

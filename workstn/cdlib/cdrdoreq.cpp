@@ -25,11 +25,10 @@ pc::RealPtr DrvInfoPacket() { return block(80); }
 
 uint16_t DrvRequest(pc::RealPtr packet) {
   pc::Memory& mem = pc::Mem();
-  const uint32_t header = pc::RealToPhysical(DrvHeader());
-  const uint32_t control = pc::RealToPhysical(DrvControlBlock());
-  mem.Write32(header + drv_header::kPacket, packet);
-  mem.Write8(control, 0xFE);
-  mem.Write32(control + 1, DrvHeader());
-  DosIoctlRead(DrvHandle, 0x02, DrvControlBlock(), 5);
-  return mem.Read16(pc::RealToPhysical(packet) + drv_packet::kStatus);
+  DrvHeaderView(mem, DrvHeader()).Set<DrvHeaderLayout::Packet>(packet);
+  const DrvControlView control(mem, DrvControlBlock());
+  control.Set<DrvControlLayout::Code>(DrvControlLayout::kRequest);
+  control.Set<DrvControlLayout::Header>(DrvHeader());
+  DosIoctlRead(DrvHandle, 0x02, DrvControlBlock(), DrvControlLayout::kSize);
+  return DrvPacketView(mem, packet).Get<DrvPacketLayout::Status>();
 }

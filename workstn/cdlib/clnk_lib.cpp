@@ -108,14 +108,10 @@ uint16_t Fail(uint16_t code, std::string_view before, std::string_view quoted,
 }
 
 void SetRequestFlag(pc::RealPtr packet) {
-  const uint32_t flags = At(packet, drv_packet::kFlags);
-  const auto old = pc::Mem().Read16(flags);
-  pc::Mem().Write16(flags, static_cast<uint16_t>((old & ~1u) | (g_request_flag != 0 ? 1u : 0u)));
-}
-
-void CopyName(char* dst, uint32_t src, size_t size) {
-  pc::Mem().ReadBlock(src, dst, size);
-  dst[size - 1] = '\0';
+  const DrvPacketView v(pc::Mem(), packet);
+  const auto old = v.Get<DrvPacketLayout::Flags>();
+  v.Set<DrvPacketLayout::Flags>(
+      static_cast<uint16_t>((old & ~1u) | (g_request_flag != 0 ? 1u : 0u)));
 }
 
 int16_t ServersFrom(const char* text) {
@@ -133,31 +129,28 @@ void ClinkStartRun() {
 }
 
 pc::RealPtr ClinkServerEntry(uint16_t server) {
-  return pc::RealMake(
-      pc::RealSegment(ServerTable),
-      static_cast<uint16_t>(pc::RealOffset(ServerTable) + server * clink_server::kSize));
+  return pc::TableEntry<ClinkServerLayout>(pc::Mem(), ServerTable, server).address();
 }
 
 pc::RealPtr ClinkUnitEntry(uint16_t unit) {
-  return pc::RealMake(pc::RealSegment(UnitTable),
-                      static_cast<uint16_t>(pc::RealOffset(UnitTable) + unit * clink_unit::kSize));
+  return pc::TableEntry<ClinkUnitLayout>(pc::Mem(), UnitTable, unit).address();
 }
 
 uint16_t ClinkUnitCount() {
-  return pc::Mem().Read16(clink::At(DriverConfig, clink_config::kUnits));
+  return ClinkConfigView(pc::Mem(), DriverConfig).Get<ClinkConfigLayout::Units>();
 }
 
 pc::RealPtr ClinkReplyBuffer() {
   static const char key = 0;
   uint32_t& at = pc::CurrentMachine().Slot(&key);
-  if (at == 0) at = pc::AllocStatic(clink_reply::kSize);
+  if (at == 0) at = pc::AllocStatic(ClinkReplyLayout::kSize);
   return at;
 }
 
 uint16_t ClinkInit(int16_t argc, const char* const* argv) {
   clink::EnterRun();
   pc::Memory& mem = pc::Mem();
-  mem.Write16(clink::At(DrvPacket(), drv_packet::kVersion), 2);
+  DrvPacketView(mem, DrvPacket()).Set<DrvPacketLayout::Version>(2);
 
   // A table left from an earlier attempt holds nothing valid any more.
   ClinkVolume* table = VolumeTable;
@@ -186,7 +179,7 @@ uint16_t ClinkInit(int16_t argc, const char* const* argv) {
     return clink::Fail(CLINK_INIT_FAILURE, "QVX8001:ERROR  Device driver \"", DriverName,
                        "\" initialization failure.\n");
   }
-  mem.Write16(clink::At(DrvPacket(), drv_packet::kCode), DRV_START);
+  DrvPacketView(mem, DrvPacket()).Set<DrvPacketLayout::Code>(DRV_START);
   clink::SetRequestFlag(DrvPacket());
   if (DrvRequest(DrvPacket()) != 0) {
     return clink::Fail(CLINK_INIT_FAILURE, "QVX8001:ERROR  Device driver \"", DriverName,
@@ -194,10 +187,10 @@ uint16_t ClinkInit(int16_t argc, const char* const* argv) {
   }
 
   DriverConfig = DrvGetConfig();
-  UnitTable = mem.Read32(clink::At(DriverConfig, clink_config::kUnitTable));
-  ServerTable = mem.Read32(clink::At(DriverConfig, clink_config::kServerTable));
-  const auto configured =
-      static_cast<int16_t>(mem.Read16(clink::At(DriverConfig, clink_config::kServers)));
+  const ClinkConfigView config(mem, DriverConfig);
+  UnitTable = config.Get<ClinkConfigLayout::UnitTable>();
+  ServerTable = config.Get<ClinkConfigLayout::ServerTable>();
+  const auto configured = static_cast<int16_t>(config.Get<ClinkConfigLayout::Servers>());
   if (configured < MinServers) {
     char text[CLINK_ERROR_TEXT_SIZE];
     std::snprintf(

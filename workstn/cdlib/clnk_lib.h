@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "platform/memory.h"
+#include "workstn/cdlib/tavix_tables.h"
 
 // Result codes; the message number read as hexadecimal.
 constexpr uint16_t CLINK_INIT_FAILURE = 0x8001;
@@ -49,37 +50,6 @@ constexpr int16_t CLINK_MIN_SERVERS_HIGH = 29;
 constexpr size_t CLINK_DRIVER_NAME_SIZE = 9;
 constexpr size_t CLINK_ERROR_TEXT_SIZE = 128;
 constexpr size_t CLINK_VOLUME_NAME_SIZE = 33;
-
-// The driver's tables, in its memory (far addresses).
-namespace clink_config {
-constexpr uint16_t kUnitTable = 0;    // far address of the unit table
-constexpr uint16_t kServerTable = 4;  // far address of the server table
-constexpr uint16_t kServers = 8;      // configured servers
-constexpr uint16_t kUnits = 10;       // units
-}  // namespace clink_config
-
-namespace clink_server {
-constexpr uint16_t kName = 0;     // 17 bytes, NUL-terminated
-constexpr uint16_t kIndex = 17;   // -1: absent
-constexpr uint16_t kDrives = 19;  // drive count
-constexpr uint16_t kSize = 21;
-}  // namespace clink_server
-
-namespace clink_unit {
-constexpr uint16_t kServer = 0;  // -1: unassigned
-constexpr uint16_t kDrive = 2;
-constexpr uint16_t kId = 4;         // FFFFFFFFh: no disc
-constexpr uint16_t kName = 8;       // 33 bytes, NUL-terminated
-constexpr uint16_t kAssigned = 51;  // set to -1 on each assignment
-constexpr uint16_t kSize = 61;
-}  // namespace clink_unit
-
-// The reply of request 0Ch.
-namespace clink_reply {
-constexpr uint16_t kId = 2;
-constexpr uint16_t kName = 6;
-constexpr uint16_t kSize = 39;
-}  // namespace clink_reply
 
 constexpr uint32_t CLINK_NO_DISC = 0xFFFFFFFF;
 

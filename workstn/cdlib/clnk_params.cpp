@@ -12,7 +12,6 @@
 
 namespace {
 
-using clink::At;
 
 void WarnUnknown(const std::string& token) {
   crt::printf("Ignoring unknown Parameter: /%s.\n", token.c_str());
@@ -134,26 +133,27 @@ uint16_t Mount(const std::string& token) {
     return clink::Fail(CLINK_INVALID_SERVER,
                        "QVX8010:ERROR  Invalid server number in command: ", token, "\n");
   }
-  const uint16_t drives =
-      pc::Mem().Read16(At(ClinkServerEntry(static_cast<uint16_t>(s)), clink_server::kDrives));
+  const uint16_t drives = ClinkServerView(pc::Mem(), ClinkServerEntry(static_cast<uint16_t>(s)))
+                              .Get<ClinkServerLayout::Drives>();
   if (d < 0 || d >= drives) {
     return clink::Fail(CLINK_INVALID_DRIVE,
                        "QVX8011:ERROR  Invalid drive number in command: ", token, "\n");
   }
   pc::Memory& mem = pc::Mem();
-  const pc::RealPtr entry = ClinkUnitEntry(u);
-  mem.Write16(At(entry, clink_unit::kServer), static_cast<uint16_t>(s));
-  mem.Write16(At(entry, clink_unit::kDrive), static_cast<uint16_t>(d));
-  mem.Write16(At(entry, clink_unit::kAssigned), 0xFFFF);
-  mem.Fill(pc::RealToPhysical(ClinkReplyBuffer()), 0, clink_reply::kSize);
+  const ClinkUnitView entry(mem, ClinkUnitEntry(u));
+  entry.Set<ClinkUnitLayout::Server>(static_cast<uint16_t>(s));
+  entry.Set<ClinkUnitLayout::Drive>(static_cast<uint16_t>(d));
+  entry.Set<ClinkUnitLayout::Assigned>(ClinkUnitLayout::kUnassigned);
+  const ClinkReplyView reply(mem, ClinkReplyBuffer());
+  reply.Fill(0);
   if (ClinkQueryVolume(static_cast<int16_t>(s), static_cast<int16_t>(d)) == 0) {
-    mem.Write32(At(entry, clink_unit::kId), mem.Read32(At(ClinkReplyBuffer(), clink_reply::kId)));
+    entry.Set<ClinkUnitLayout::Id>(reply.Get<ClinkReplyLayout::Id>());
     char name[CLINK_VOLUME_NAME_SIZE];
-    clink::CopyName(name, At(ClinkReplyBuffer(), clink_reply::kName), sizeof name);
-    mem.WriteBlock(At(entry, clink_unit::kName), name, sizeof name);
+    clink::CopyName<ClinkReplyLayout::Name>(name, reply);
+    entry.CopyIn<ClinkUnitLayout::Name>(name);
   } else {
     // The unit keeps the name it had; only its ID says there is no disc.
-    mem.Write32(At(entry, clink_unit::kId), CLINK_NO_DISC);
+    entry.Set<ClinkUnitLayout::Id>(CLINK_NO_DISC);
   }
   ++MountCount;
   return 0;

@@ -28,12 +28,14 @@ uint16_t Fail(uint16_t code, std::string_view before, std::string_view quoted,
 // Bit 0 of the packet's flags word becomes the request flag.
 void SetRequestFlag(pc::RealPtr packet);
 
-// Linear address of a byte of a far table.
-inline uint32_t At(pc::RealPtr base, uint32_t offset) { return pc::RealToPhysical(base) + offset; }
-
-// Copies a NUL-terminated name field of size bytes into dst (size bytes),
-// the last byte always NUL.
-void CopyName(char* dst, uint32_t src, size_t size);
+// Copies a NUL-terminated name field into dst, which is as long as the
+// field; the last byte is always NUL.
+template <typename Name, typename Layout, size_t N>
+void CopyName(char (&dst)[N], const pc::View<Layout>& view) {
+  static_assert(N == Name::kLength);
+  view.template CopyOut<Name>(dst);
+  dst[N - 1] = '\0';
+}
 
 // The first word of text (blank-separated), cut to a device name and
 // upper-cased, into DriverName. False (DriverName unchanged) when text has

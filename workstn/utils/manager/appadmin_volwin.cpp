@@ -34,25 +34,21 @@ namespace {
 
 constexpr const char* kPanelFailure = "Unable to open Volumes window.  Aborting";
 constexpr const char* kTabFailure = "Can not define TAB";
-constexpr uint16_t kAbsentServer = 0xFFFF;
-constexpr int kServerNameSize = 17;
 
 // The Tavix servers of the driver's server table that answered when the
 // driver was started. A server marked absent has no drives in the volume
 // table (the table is built without it), so it gets no heading either.
 bool tavix_server_present(uint16_t s) {
-  const uint32_t entry = pc::RealToPhysical(ClinkServerEntry(s));
-  return pc::Mem().Read16(entry + clink_server::kIndex) != kAbsentServer;
+  return ClinkServerView(pc::Mem(), ClinkServerEntry(s)).Get<ClinkServerLayout::Index>() !=
+         ClinkServerLayout::kAbsent;
 }
 
 std::string tavix_server_name(uint16_t s) {
-  const uint32_t entry = pc::RealToPhysical(ClinkServerEntry(s));
-  return pc::Mem().ReadString(entry + clink_server::kName, kServerNameSize);
+  return ClinkServerView(pc::Mem(), ClinkServerEntry(s)).GetString<ClinkServerLayout::Name>();
 }
 
 uint16_t tavix_server_drives(uint16_t s) {
-  const uint32_t entry = pc::RealToPhysical(ClinkServerEntry(s));
-  return pc::Mem().Read16(entry + clink_server::kDrives);
+  return ClinkServerView(pc::Mem(), ClinkServerEntry(s)).Get<ClinkServerLayout::Drives>();
 }
 
 void release_tables() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/structures.h"
 #include "platform/machine.h"
 #include "winkit/screen.h"
 #include "winkit/window.h"
@@ -41,9 +42,13 @@ void set_parent_variable(const char* name, const char* value) {
   pc::Regs r;
   r.ax = 0x6200;  // the program's own PSP
   pc::Int86(0x21, r);
-  const uint16_t parent_psp = mem.RealRead16(r.bx, 0x16);
-  const uint16_t env = mem.RealRead16(parent_psp, 0x2C);
-  const uint32_t size = 16u * mem.RealRead16(static_cast<uint16_t>(env - 1), 3);
+  using pc::dos::McbLayout;
+  using pc::dos::PspLayout;
+  const uint16_t parent_psp = pc::dos::PspView(mem, r.bx).Get<PspLayout::ParentPsp>();
+  const uint16_t env = pc::dos::PspView(mem, parent_psp).Get<PspLayout::Environment>();
+  // The block's size from the memory control block in front of it.
+  const pc::dos::McbView mcb(mem, static_cast<uint16_t>(env - 1));
+  const uint32_t size = 16u * mcb.Get<McbLayout::Size>();
   const uint32_t base = pc::PhysicalMake(env, 0);
 
   // A copy of the block to work on; every position below stays inside it.

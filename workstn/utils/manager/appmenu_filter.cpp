@@ -67,12 +67,10 @@ int16_t find_server_index(const char* server_name) {
   const size_t blank = wanted.find(' ');
   if (blank != std::string::npos) wanted.resize(blank);
   if (ServerTable == 0) return -1;
-  pc::Memory& mem = pc::Mem();
   for (uint16_t s = 0; s < ServerCount; ++s) {
-    const uint32_t entry = pc::RealToPhysical(ClinkServerEntry(s));
-    const std::string name = mem.ReadString(entry + clink_server::kName, 17);
-    if (same_ignoring_case(name, wanted)) {
-      return static_cast<int16_t>(mem.Read16(entry + clink_server::kIndex));
+    const ClinkServerView entry(pc::Mem(), ClinkServerEntry(s));
+    if (same_ignoring_case(entry.GetString<ClinkServerLayout::Name>(), wanted)) {
+      return static_cast<int16_t>(entry.Get<ClinkServerLayout::Index>());
     }
   }
   return -1;

@@ -56,8 +56,7 @@ std::string mount_parameter(int16_t i, const vol_entry& v) {
 
 std::string server_name_of(uint16_t server) {
   if (ServerTable == 0 || server >= ServerCount) return std::string();
-  return pc::Mem().ReadString(pc::RealToPhysical(ClinkServerEntry(server)) + clink_server::kName,
-                              17);
+  return ClinkServerView(pc::Mem(), ClinkServerEntry(server)).GetString<ClinkServerLayout::Name>();
 }
 
 // The message that lists what is now on units 0 to n-1.
@@ -65,22 +64,22 @@ void show_mounted(int16_t n) {
   const int16_t w = WinOpen(1, 1, 2 * n + 5, 78, nullptr, 134, 0, 0, 1, ' ');
   if (w == -1) TerminalError(kMessageFailure);
   PutsAt(0, 4, "The following CD ROM(s) have been mounted:", AttrDefault);
-  pc::Memory& mem = pc::Mem();
   const bool mscdex = mscdex_present() != 0;
   for (int16_t i = 0; i < n; ++i) {
     const int r = 2 * i + 2;
-    const uint32_t unit = pc::RealToPhysical(ClinkUnitEntry(static_cast<uint16_t>(i)));
-    const uint32_t id = mem.Read32(unit + clink_unit::kId);
-    const uint16_t server = mem.Read16(unit + clink_unit::kServer);
-    const uint16_t drive = mem.Read16(unit + clink_unit::kDrive);
+    const ClinkUnitView unit(pc::Mem(), ClinkUnitEntry(static_cast<uint16_t>(i)));
+    const uint32_t id = unit.Get<ClinkUnitLayout::Id>();
+    const uint16_t server = unit.Get<ClinkUnitLayout::Server>();
+    const uint16_t drive = unit.Get<ClinkUnitLayout::Drive>();
     char line[128];
     if (id == CLINK_NO_DISC) {
       PutsAt(r, 4, "No Disk In Drive", AttrDefault);
     } else {
       // A disc without a name gets one in the driver's unit table.
-      if (mem.Read8(unit + clink_unit::kName) == 0)
-        mem.WriteString(unit + clink_unit::kName, "No disk name.");
-      const std::string name = mem.ReadString(unit + clink_unit::kName, 33);
+      if (unit.GetString<ClinkUnitLayout::Name>().empty()) {
+        unit.SetString<ClinkUnitLayout::Name>("No disk name.");
+      }
+      const std::string name = unit.GetString<ClinkUnitLayout::Name>();
       if (mscdex) {
         std::snprintf(line, sizeof line, "DOS Drive: %c   ID: (%6.6lx)   Name: %s",
                       cd_drive_letter(i), static_cast<unsigned long>(id), name.c_str());
@@ -128,7 +127,8 @@ int16_t mount_cd_volumes(int16_t n) {
   if (settings.dismount_other_cds != 0) {
     const uint16_t units = ClinkUnitCount();
     for (uint16_t u = static_cast<uint16_t>(n); u < units; ++u) {
-      pc::Mem().Write16(pc::RealToPhysical(ClinkUnitEntry(u)) + clink_unit::kServer, 0xFFFF);
+      ClinkUnitView(pc::Mem(), ClinkUnitEntry(u))
+          .Set<ClinkUnitLayout::Server>(ClinkUnitLayout::kUnassigned);
     }
   }
   return 0;
