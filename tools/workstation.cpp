@@ -1,17 +1,19 @@
 // workstation: looks after the simulated workstation's state from a shell.
 //
-//   workstation [--file DESCRIPTION] show
-//   workstation [--file DESCRIPTION] reset
-//   workstation [--file DESCRIPTION] detach
-//   workstation [--file DESCRIPTION] env [--prefix TEXT] [NAME...]
-//   workstation [--file DESCRIPTION] hostpath DOSPATH
-//   workstation [--file DESCRIPTION] batch DOSPATH
+//   workstation [--file=DESCRIPTION] COMMAND [ARGUMENTS]
+//
+// Options go before or after the command; "--" ends them. The commands and
+// their exit statuses are in kHelp below.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "appmgr_version.h"
 #include "platform/dos/drive.h"
 #include "platform/dos/names.h"
 #include "platform/netware/workstation_sections.h"
@@ -19,39 +21,55 @@
 #include "platform/workstation.h"
 #include "platform/workstation/description.h"
 #include "platform/workstation/state.h"
+#include "tools/common/command_line.h"
 #include "tools/workstation/batch.h"
+#include "tools/workstation/init.h"
 
 namespace {
 
 constexpr char kHelp[] =
-    "Usage: workstation [--file DESCRIPTION] COMMAND [ARGUMENTS]\n"
+    "Usage: workstation [--file=DESCRIPTION] COMMAND [ARGUMENTS]\n"
     "\n"
     "Looks after the state of a simulated DOS workstation: what its programs\n"
-    "left behind for the next run (the command interpreter's environment).\n"
+    "left behind for the next run (the command interpreter's environment, the\n"
+    "Tavix units, the NetWare attachments and mappings).\n"
     "\n"
     "The workstation is the one described by DESCRIPTION, else by the file\n"
     "that WORKSTATION_FILE names, else the built-in one (drive C: is the\n"
     "current directory).\n"
     "\n"
     "Commands:\n"
-    "  show              the description in use, the state file, the\n"
-    "                    command interpreter's environment and the Tavix\n"
-    "                    driver's units, the NetWare servers and attachments\n"
-    "  reset             forget the state; the next run starts from the\n"
-    "                    description again\n"
-    "  detach            forget only the NetWare attachments and drive\n"
-    "                    mappings; the next run attaches as described\n"
-    "  env [NAME...]     the interpreter's variables (only the NAMEs given,\n"
-    "                    matched ignoring case) as shell assignments, for\n"
-    "                    example: eval \"$(workstation env menufile drvLetter)\"\n"
-    "      --prefix TEXT put TEXT in front of every shell name\n"
-    "  hostpath DOSPATH  the host file that a DOS path (C:\\FN123.BAT) stands for\n"
-    "  batch DOSPATH     carry out a batch file as far as the workstation knows\n"
-    "                    how (ECHO, MAP DEL, MAP X:=..., CD, X:, SET) and list\n"
-    "                    every other line as what would be started\n"
+    "  show [--json]      the description in use, the state file, the drives\n"
+    "                     and what each letter reaches, the command\n"
+    "                     interpreter's environment, the Tavix units with\n"
+    "                     their discs, the NetWare attachments and mappings\n"
+    "  reset              forget the state; the next run starts from the\n"
+    "                     description again\n"
+    "  detach             forget only the NetWare attachments and drive\n"
+    "                     mappings; the next run attaches as described\n"
+    "  env [--prefix=TEXT] [NAME...]\n"
+    "                     the interpreter's variables (only the NAMEs given,\n"
+    "                     matched ignoring case) as shell assignments, for\n"
+    "                     example: eval \"$(workstation env menufile drvLetter)\";\n"
+    "                     TEXT goes in front of every shell name\n"
+    "  hostpath [--new] DOSPATH\n"
+    "                     the host file that a DOS path (C:\\FN123.BAT) stands\n"
+    "                     for; the file must exist, unless --new asks for the\n"
+    "                     name of one to create\n"
+    "  batch FILE [ARGS]  carry out a DOS batch file on the workstation; the\n"
+    "                     words after FILE are its %1 to %9, untouched\n"
+    "  init DIR           write a commented starter description and its drive\n"
+    "                     C: folder into DIR (never over an existing one)\n"
     "\n"
-    "Exit status: 0 done, 1 a variable or file was not found, 2 a bad command\n"
-    "line, description or state.\n";
+    "Options:\n"
+    "  -f, --file=DESCRIPTION  the workstation description to use\n"
+    "  -h, --help              this text\n"
+    "      --version           the version\n"
+    "\n"
+    "Exit status: 0 done, 1 a variable or file was not found (or init found a\n"
+    "description already there), 2 a bad command line, description or state.\n"
+    "batch ends with the batch file's last ERRORLEVEL, or with a status of 64\n"
+    "and above for a failure of its own (see man workstation).\n";
 
 struct Context {
   pc::Description description;
@@ -162,17 +180,9 @@ int Detach(const Context& c) {
   return 0;
 }
 
-int Env(const Context& c, const std::vector<std::string>& args) {
-  std::string prefix;
-  std::vector<std::string> wanted;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--prefix") {
-      if (i + 1 == args.size()) return Fail("--prefix needs a text");
-      prefix = args[++i];
-    } else {
-      wanted.push_back(args[i]);
-    }
-  }
+int Env(const Context& c, const std::string& prefix, const std::vector<std::string>& wanted,
+        bool prefixed) {
+  if (prefixed && prefix.empty()) return Fail("--prefix needs a text");
   std::vector<std::string> vars;
   bool from_state = false;
   std::string error;
@@ -212,7 +222,7 @@ int Env(const Context& c, const std::vector<std::string>& args) {
   return status;
 }
 
-int HostPath(const Context& c, const std::string& dos_path) {
+int HostPath(const Context& c, const std::string& dos_path, bool new_file) {
   std::string bytes;
   if (!pc::Utf8ToBytes(dos_path, bytes)) return Fail("the DOS path has characters DOS cannot hold");
   std::vector<std::shared_ptr<pc::dos::Drive>> drives(26);
@@ -230,49 +240,112 @@ int HostPath(const Context& c, const std::string& dos_path) {
     std::fprintf(stderr, "workstation: %s is not a file on this workstation\n", dos_path.c_str());
     return 1;
   }
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(host, ec);
+  if (new_file) {
+    const std::filesystem::path parent = std::filesystem::path(host).parent_path();
+    if (!std::filesystem::is_directory(parent, ec)) {
+      std::fprintf(stderr, "workstation: the directory of %s does not exist\n", dos_path.c_str());
+      return 1;
+    }
+  } else if (!std::filesystem::exists(st)) {
+    std::fprintf(stderr, "workstation: %s does not exist (--new names a file to create)\n",
+                 dos_path.c_str());
+    return 1;
+  }
   std::printf("%s\n", host.c_str());
   return 0;
+}
+
+// Each command with the number of operands it takes (min, max; -1 no
+// limit) and the options that belong to it.
+struct Command {
+  const char* name;
+  int min_operands;
+  int max_operands;
+  std::vector<std::string> options;
+};
+
+const Command kCommands[] = {
+    {"show", 0, 0, {"json"}},   {"reset", 0, 0, {}},         {"detach", 0, 0, {}},
+    {"env", 0, -1, {"prefix"}}, {"hostpath", 1, 1, {"new"}}, {"batch", 1, -1, {}},
+    {"init", 1, 1, {}},
+};
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "workstation: %s\nTry 'workstation --help' for more information.\n",
+               message.c_str());
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::string file;
-  size_t i = 0;
-  for (; i < args.size(); ++i) {
-    if (args[i] == "--help" || args[i] == "-h") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (args[i] == "--file") {
-      if (i + 1 == args.size()) return Fail("--file needs a description file");
-      file = args[++i];
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  const std::vector<tools::OptionSpec> specs = {
+      {"file", 'f', true}, {"help", 'h', false}, {"version", 0, false},
+      {"json", 0, false},  {"prefix", 0, true},  {"new", 0, false},
+  };
+  // batch passes every word after its file on to the batch file, so the
+  // options end there (the command is operand 1, the file operand 2).
+  size_t stop_after = 0;
+  for (size_t i = 0, operands = 0; i < words.size(); ++i) {
+    if (words[i] == "--") break;
+    if (words[i].size() > 1 && words[i][0] == '-') {
+      if ((words[i] == "--file" || words[i] == "-f" || words[i] == "--prefix") &&
+          i + 1 < words.size())
+        ++i;
       continue;
     }
-    break;
+    if (++operands == 1 && words[i] == "batch") stop_after = 2;
   }
-  if (i == args.size()) {
-    std::fputs(kHelp, stderr);
-    return 2;
+  tools::ParsedCommandLine cl;
+  std::string error;
+  if (!tools::ParseCommandLine(words, specs, cl, error, stop_after)) return Usage(error);
+  if (cl.Has("help")) {
+    std::fputs(kHelp, stdout);
+    return 0;
   }
-  const std::string command = args[i];
-  const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                      args.end());
+  if (cl.Has("version")) {
+    std::printf("workstation %s\n", APPMGR_VERSION);
+    return 0;
+  }
+  if (cl.operands.empty()) return Usage("no command given");
+  const std::string command = cl.operands[0];
+  const std::vector<std::string> rest(cl.operands.begin() + 1, cl.operands.end());
+  const Command* found = nullptr;
+  for (const Command& k : kCommands) {
+    if (command == k.name) found = &k;
+  }
+  if (found == nullptr) return Usage("unknown command \"" + command + "\"");
+  for (const char* option : {"json", "prefix", "new"}) {
+    if (cl.Has(option) &&
+        std::find(found->options.begin(), found->options.end(), option) == found->options.end()) {
+      return Usage(command + " takes no option --" + option);
+    }
+  }
+  const auto count = static_cast<int>(rest.size());
+  if (count < found->min_operands) {
+    return Usage(command + " needs " + (command == "init" ? "a directory" : "a DOS path"));
+  }
+  if (found->max_operands >= 0 && count > found->max_operands) {
+    return Usage(command + ": unexpected argument \"" +
+                 rest[static_cast<size_t>(found->max_operands)] + "\"");
+  }
+  if (command == "init") return workstation_tool::InitWorkstation(rest[0]);
 
   Context c;
   pc::RegisterDeviceSections();
-  if (auto p = pc::LoadWorkstationDescription(file, c.description, c.description_path)) {
+  if (auto p =
+          pc::LoadWorkstationDescription(cl.Value("file"), c.description, c.description_path)) {
     return Fail(p->ToString());
   }
   c.state_path = pc::StatePathFor(c.description, c.description_path);
 
-  if (command == "show" && rest.empty()) return Show(c);
-  if (command == "reset" && rest.empty()) return Reset(c);
-  if (command == "detach" && rest.empty()) return Detach(c);
-  if (command == "env") return Env(c, rest);
-  if (command == "hostpath" && rest.size() == 1) return HostPath(c, rest[0]);
-  if (command == "batch" && rest.size() == 1)
-    return workstation_tool::RunBatch(c.description_path, rest[0]);
-  return Fail("unknown command or arguments: " + command + " (see workstation --help)");
+  if (command == "show") return Show(c);
+  if (command == "reset") return Reset(c);
+  if (command == "detach") return Detach(c);
+  if (command == "env") return Env(c, cl.Value("prefix"), rest, cl.Has("prefix"));
+  if (command == "hostpath") return HostPath(c, rest[0], cl.Has("new"));
+  return workstation_tool::RunBatch(c.description_path, rest[0]);
 }

@@ -1,0 +1,114 @@
+// The workstation tool's command line as scripts use it: options before or
+// after the command, both forms of --file, "--", every command's operands,
+// and the exit status of each way it can end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_ws::ShellOutput;
+using testing_ws::ShellQuote;
+
+class WorkstationCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("ws_cli_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "c");
+    std::ofstream(dir_ / "ws.toml") << "[drives]\nC = \"c\"\n[interpreter]\n"
+                                       "environment = ['PATH=C:\\', 'menufile=C:\\FNABC']\n";
+    std::ofstream(dir_ / "c" / "HERE.TXT") << "x";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the tool in the scratch folder with words; status and both
+  // streams.
+  struct Result {
+    int status;
+    std::string out;
+    std::string err;
+  };
+  Result Run(const std::string& words) {
+    const std::string tool = std::string(APPMGR_BUILD_DIR) + "/tools/workstation";
+    const std::string q = ShellQuote(dir_.string());
+    const std::string out = ShellOutput("cd " + q + " && env -u WORKSTATION_FILE " +
+                                        ShellQuote(tool) + " " + words + " 2>" + q +
+                                        "/err; echo \"status=$?\"");
+    Result r;
+    const size_t at = out.rfind("status=");
+    r.status = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
+    r.out = out.substr(0, at);
+    std::ifstream e(dir_ / "err");
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(WorkstationCli, OptionsCommandsAndStatuses) {
+  struct Case {
+    const char* words;
+    int status;
+    const char* out;  // a piece of standard output ("" for none expected)
+    const char* err;  // a piece of standard error
+  } cases[] = {
+      {"--file=ws.toml env menufile", 0, "menufile='C:\\FNABC'", ""},
+      {"--file ws.toml env menufile", 0, "menufile='C:\\FNABC'", ""},
+      {"-f ws.toml env menufile", 0, "menufile='C:\\FNABC'", ""},
+      {"env menufile --file=ws.toml", 0, "menufile='C:\\FNABC'", ""},
+      {"env --prefix=DOS_ --file ws.toml menufile", 0, "DOS_menufile=", ""},
+      {"--file ws.toml env nosuch", 1, "", "nosuch is not set"},
+      {"--file ws.toml hostpath 'C:\\HERE.TXT'", 0, "/c/HERE.TXT", ""},
+      {"--file ws.toml hostpath 'C:\\NOPE.TXT'", 1, "", "does not exist"},
+      {"--file ws.toml hostpath --new 'C:\\NOPE.TXT'", 0, "/c/NOPE.TXT", ""},
+      {"--file ws.toml hostpath --new 'C:\\NODIR\\NOPE.TXT'", 1, "", "not a file on this workstation"},
+      {"--file ws.toml hostpath", 2, "", "hostpath needs a DOS path"},
+      {"--file ws.toml show extra", 2, "", "show: unexpected argument \"extra\""},
+      {"--file ws.toml shw", 2, "", "unknown command \"shw\""},
+      {"--file ws.toml show --new", 2, "", "show takes no option --new"},
+      {"--bogus show", 2, "", "unknown option --bogus"},
+      {"--file", 2, "", "option --file needs a value"},
+      {"", 2, "", "no command given"},
+      {"--file missing.toml show", 2, "", "missing.toml"},
+      {"-- --file", 2, "", "unknown command \"--file\""},
+      {"--help", 0, "Usage: workstation", ""},
+      {"show --help", 0, "Usage: workstation", ""},
+      {"--version", 0, "workstation ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    const Result r = Run(c.words);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(WorkstationCli, InitWritesAStarterThatBootsAndNeverOverwrites) {
+  Result r = Run("init new");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_directory(dir_ / "new" / "c"));
+  // The starter is a description the workstation takes as it stands.
+  r = Run("--file new/workstation.toml show");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("drive C:"), std::string::npos) << r.out;
+
+  std::ofstream(dir_ / "new" / "workstation.toml") << "# mine\n";
+  r = Run("init new");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("never overwrites"), std::string::npos) << r.err;
+  std::ifstream kept(dir_ / "new" / "workstation.toml");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "# mine\n");
+}
+
+}  // namespace
