@@ -26,6 +26,9 @@ struct BootConfig {
   // Tests that must leave no trace set this to false: state is neither
   // loaded nor saved.
   bool use_state = true;
+  // Tools that look at a workstation without changing it set this to
+  // false: the state is read (under the lock) but never written back.
+  bool save_state = true;
   ConsoleOptions console;
   // The program's DOS path, argv[0] of its command line.
   std::string program_path = "C:\\PROGRAM.EXE";

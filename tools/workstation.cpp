@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "appmgr_version.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/drive.h"
 #include "platform/dos/names.h"
 #include "platform/netware/workstation_sections.h"
@@ -222,21 +223,29 @@ int Env(const Context& c, const std::string& prefix, const std::vector<std::stri
   return status;
 }
 
+// The workstation as the last program left it, booted without a terminal
+// and never saved: what its drive letters reach now (hard drives, the CD
+// drives of the units as mounted, NetWare drives as mapped).
+std::unique_ptr<pc::Workstation> BootToLook(const Context& c, std::string& error) {
+  pc::BootConfig config;
+  config.description_path = c.description_path;
+  config.state_path = c.state_path;
+  config.save_state = false;
+  config.console.headless = true;
+  return pc::Workstation::TryBoot(config, error);
+}
+
 int HostPath(const Context& c, const std::string& dos_path, bool new_file) {
   std::string bytes;
   if (!pc::Utf8ToBytes(dos_path, bytes)) return Fail("the DOS path has characters DOS cannot hold");
-  std::vector<std::shared_ptr<pc::dos::Drive>> drives(26);
-  std::vector<std::vector<std::string>> cwd(26);
-  for (const pc::DriveDescription& d : c.description.drives) {
-    drives[d.drive] = pc::dos::MakeHostDrive(d.host_directory);
-    cwd[d.drive] = d.current_directory;
-  }
+  std::string error;
+  std::unique_ptr<pc::Workstation> w = BootToLook(c, error);
+  if (!w) return Fail(error);
   pc::dos::DosName name;
-  const pc::dos::Error e = pc::dos::Canonicalize(
-      bytes, c.description.current_drive,
-      [&](uint8_t drive) { return drives[drive] ? &cwd[drive] : nullptr; }, name);
   std::string host;
-  if (e != pc::dos::kOk || drives[name.drive]->HostPath(name, host) != pc::dos::kOk) {
+  pc::dos::Drive* drive = nullptr;
+  if (w->dos().Canonicalize(bytes, name) == pc::dos::kOk) drive = w->dos().drive(name.drive);
+  if (drive == nullptr || drive->HostPath(name, host) != pc::dos::kOk) {
     std::fprintf(stderr, "workstation: %s is not a file on this workstation\n", dos_path.c_str());
     return 1;
   }

@@ -55,7 +55,7 @@ class BootedWorkstation : public Workstation {
   void Shutdown() override {
     if (shut_down_) return;
     shut_down_ = true;
-    if (use_state_ && started_) SaveState();
+    if (use_state_ && save_state_ && started_) SaveState();
     if (console_) console_->Restore();
     lock_.Release();
   }
@@ -67,6 +67,7 @@ class BootedWorkstation : public Workstation {
   Description description_;
   std::string state_path_;
   bool use_state_ = false;
+  bool save_state_ = true;
   bool shut_down_ = false;
   bool started_ = false;
   StateLock lock_;
@@ -103,6 +104,7 @@ bool BootedWorkstation::Start(const BootConfig& config, std::string& error) {
   if (!ReadDescription(config, description_path, error)) return false;
 
   use_state_ = config.use_state;
+  save_state_ = config.save_state;
   State state;
   if (use_state_) {
     state_path_ = config.state_path;

@@ -40,9 +40,9 @@ class WorkstationCli : public ::testing::Test {
   Result Run(const std::string& words) {
     const std::string tool = std::string(APPMGR_BUILD_DIR) + "/tools/workstation";
     const std::string q = ShellQuote(dir_.string());
-    const std::string out = ShellOutput("cd " + q + " && env -u WORKSTATION_FILE " +
-                                        ShellQuote(tool) + " " + words + " 2>" + q +
-                                        "/err; echo \"status=$?\"");
+    const std::string out =
+        ShellOutput("cd " + q + " && env -u WORKSTATION_FILE " + ShellQuote(tool) + " " + words +
+                    " 2>" + q + "/err; echo \"status=$?\"");
     Result r;
     const size_t at = out.rfind("status=");
     r.status = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
@@ -71,7 +71,8 @@ TEST_F(WorkstationCli, OptionsCommandsAndStatuses) {
       {"--file ws.toml hostpath 'C:\\HERE.TXT'", 0, "/c/HERE.TXT", ""},
       {"--file ws.toml hostpath 'C:\\NOPE.TXT'", 1, "", "does not exist"},
       {"--file ws.toml hostpath --new 'C:\\NOPE.TXT'", 0, "/c/NOPE.TXT", ""},
-      {"--file ws.toml hostpath --new 'C:\\NODIR\\NOPE.TXT'", 1, "", "not a file on this workstation"},
+      {"--file ws.toml hostpath --new 'C:\\NODIR\\NOPE.TXT'", 1, "",
+       "not a file on this workstation"},
       {"--file ws.toml hostpath", 2, "", "hostpath needs a DOS path"},
       {"--file ws.toml show extra", 2, "", "show: unexpected argument \"extra\""},
       {"--file ws.toml shw", 2, "", "unknown command \"shw\""},
@@ -109,6 +110,36 @@ TEST_F(WorkstationCli, InitWritesAStarterThatBootsAndNeverOverwrites) {
   EXPECT_NE(r.err.find("never overwrites"), std::string::npos) << r.err;
   std::ifstream kept(dir_ / "new" / "workstation.toml");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "# mine\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A drive that appmenu mapped to a NetWare volume is a drive like any
+// other for hostpath: scripts find a /T: directory or a file there.
+TEST_F(WorkstationCli, HostPathReachesNetWareMappedDrives) {
+  fs::create_directories(dir_ / "vol" / "apps" / "WP");
+  std::ofstream(dir_ / "vol" / "apps" / "WP" / "WP.TXT") << "x";
+  std::ofstream(dir_ / "net.toml") << "[drives]\nC = \"c\"\n"
+                                      "[netware]\nlocal_drives = 5\n"
+                                      "[[netware.server]]\nname = \"FS1\"\n"
+                                      "address = \"00000001:000000000010\"\nattached = true\n"
+                                      "[[netware.server.volume]]\nnumber = 1\nname = \"APPS\"\n"
+                                      "host = \"vol/apps\"\n";
+  std::ofstream(dir_ / "net.state.toml") << "[netware]\npreferred = 1\nsearch = []\n"
+                                            "[[netware.connections]]\nconnection = 1\n"
+                                            "server = 'FS1'\n"
+                                            "[[netware.drives]]\nconnection = 1\ndrive = 'M'\n"
+                                            "path = 'APPS:'\n";
+  const std::string before = ShellOutput("cat " + ShellQuote((dir_ / "net.state.toml").string()));
+  Result r = Run("--file net.toml hostpath 'M:\\WP\\WP.TXT'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, (dir_ / "vol" / "apps" / "WP" / "WP.TXT").string() + "\n");
+  r = Run("--file net.toml hostpath 'N:\\X.TXT'");
+  EXPECT_EQ(r.status, 1);
+  // Looking changes nothing of the state.
+  EXPECT_EQ(ShellOutput("cat " + ShellQuote((dir_ / "net.state.toml").string())), before);
 }
 
 }  // namespace
