@@ -148,6 +148,9 @@ Match NamedKey(size_t length, Named k, int mods) { return KeyOf(length, Apply(k,
 // The xterm modifier parameter ("1;5" -> Ctrl); 0 when absent.
 int ModifiersFrom(int param) { return param > 1 ? param - 1 : 0; }
 
+// The largest CSI parameter of any key or modifier, with room to spare.
+constexpr int kMaxParameter = 9999;
+
 // Control sequence: buf starts with ESC [.
 Match DecodeCsi(std::string_view buf) {
   if (buf.size() < 3) return NeedMore();
@@ -166,7 +169,11 @@ Match DecodeCsi(std::string_view buf) {
   for (; i < buf.size(); ++i) {
     const auto c = static_cast<unsigned char>(buf[i]);
     if (c >= '0' && c <= '9') {
-      if (count < params.size()) params[count] = params[count] * 10 + (c - '0');
+      // Parameters stop growing past any number a key uses, so that a
+      // long run of digits can neither overflow nor wrap into a key.
+      if (count < params.size() && params[count] <= kMaxParameter) {
+        params[count] = params[count] * 10 + (c - '0');
+      }
       have_digit = true;
     } else if (c == ';') {
       ++count;
@@ -187,6 +194,9 @@ Match DecodeCsi(std::string_view buf) {
   const char final_byte = buf[i];
   const size_t length = i + 1;
   if (private_marker) return Nothing(length);
+  for (const int p : params) {
+    if (p > kMaxParameter) return Nothing(length);
+  }
   const int p1 = params[0] == 0 ? 1 : params[0];
   const int mods = ModifiersFrom(params[1]);
   switch (final_byte) {

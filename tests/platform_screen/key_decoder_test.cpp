@@ -203,6 +203,25 @@ TEST(KeyDecoder, SequencesThatAreNoKeyAreDropped) {
   }
 }
 
+TEST(KeyDecoder, HugeParametersAreNoKey) {
+  // A parameter far past any key number or modifier makes the sequence no
+  // key; none may wrap around into one (2^32 + 3 would be Del, 2^32 + 5 the
+  // Ctrl modifier).
+  struct Case {
+    std::string bytes;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {"\x1b[99999999999~x", {'x'}},
+      {"\x1b[4294967299~", {}},
+      {"\x1b[18446744073709551619~", {}},
+      {"\x1b[1;4294967301A", {}},
+      {"\x1b[999999999999999999999999999~\x1b[A", {0x148}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.keys) << Visible(c.bytes);
+  }
+}
+
 TEST(KeyDecoder, TerminalTableComesFirst) {
   // The Linux console's back-tab is Esc Tab; a table can also name a
   // string the built-in forms do not know at all.
