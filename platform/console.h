@@ -28,9 +28,10 @@ enum class DisplayType {
 // display status ports with a retrace bit that toggles.
 void InstallBios(Machine& m, DisplayType display);
 
-// BIOS teletype output at the cursor: wraps after column 79, scrolls at
-// row 24, handles CR, LF, BS and BEL; with the cursor parked off the screen
-// it goes on from the last row.
+// BIOS teletype output at the cursor: wraps after column 79, scrolls when
+// a line feed or a wrap leaves row 24, handles CR, LF, BS and BEL. With the
+// cursor below the last row (parked off the screen) nothing scrolls: the
+// characters land in video memory past the visible page.
 void TeletypeOut(uint8_t c);
 
 struct ConsoleOptions {

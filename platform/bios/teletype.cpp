@@ -33,13 +33,15 @@ void TeletypeOut(Machine& m, uint8_t c, Console* console) {
   const uint16_t pos = mem.RealRead16(kBdaSegment, bda::kCursorPos);
   int row = Regs::Hi(pos);
   int col = Regs::Lo(pos);
-  // A cursor parked off the screen goes on from the last row.
-  if (row >= kScreenRows) row = kScreenRows - 1;
 
+  // Only a line feed on the last row itself scrolls. A cursor below it
+  // (the window kit parks it at row 25) moves on downwards and its
+  // characters land in video memory past the visible page, as on a PC.
   auto next_row = [&] {
-    if (++row >= kScreenRows) {
-      row = kScreenRows - 1;
+    if (row == kScreenRows - 1) {
       ScrollScreen(mem, col < kScreenColumns ? col : 0);
+    } else {
+      row = (row + 1) & 0xFF;
     }
   };
   auto put = [&](uint8_t ch) {
@@ -47,8 +49,9 @@ void TeletypeOut(Machine& m, uint8_t c, Console* console) {
       col = 0;
       next_row();
     }
-    const uint32_t video = PhysicalMake(VideoSegment(mem), 0);
-    mem.Write8(video + static_cast<uint32_t>((row * kScreenColumns + col) * 2), ch);
+    // The offset stays inside the display's 32 KiB of text memory.
+    const uint32_t offset = static_cast<uint32_t>((row * kScreenColumns + col) * 2) & 0x7FFF;
+    mem.Write8(PhysicalMake(VideoSegment(mem), 0) + offset, ch);
     if (++col >= kScreenColumns) {
       col = 0;
       next_row();

@@ -89,22 +89,34 @@ TEST_F(Teletype, ScrollsAtTheLastRowKeepingTheAttributeAtTheCursor) {
   EXPECT_EQ(GetCursor().col, 0);
 }
 
-TEST_F(Teletype, ParkedCursorGoesOnFromTheLastRow) {
-  FillRowLabels();
-  SetCursor(25, 81);  // where the window kit parks it
-  Write("\nTERMINAL ERROR: x\n");
-  EXPECT_EQ(Row(22), "y") << "two scrolls: the line feeds";
-  EXPECT_EQ(Row(23), "TERMINAL ERROR: x");
-  EXPECT_EQ(Row(24), "");
-  EXPECT_EQ(GetCursor().row, 24);
-  EXPECT_EQ(GetCursor().col, 17);
+TEST_F(Teletype, BelowTheLastRowNothingScrolls) {
+  // Where the window kit parks the cursor, and a row further down: a
+  // diagnostic written there lands past the visible page and leaves the
+  // screen as it was.
+  for (const Cursor start : {Cursor{25, 81}, Cursor{25, 0}, Cursor{30, 5}}) {
+    SCOPED_TRACE(std::to_string(start.row) + "," + std::to_string(start.col));
+    SetUp();
+    FillRowLabels();
+    const pc::TextScreen before = pc::ReadScreen(m_);
+    SetCursor(start.row, start.col);
+    Write("\n&&&&&&& The error code returned by msopen is 8002\n");
+    Write(std::string(200, 'x'));
+    const pc::TextScreen after = pc::ReadScreen(m_);
+    EXPECT_EQ(pc::ScreenText(after), pc::ScreenText(before));
+    EXPECT_EQ(after.attrs, before.attrs);
+    EXPECT_GT(GetCursor().row, 24);
+  }
+}
 
-  SetUp();
+TEST_F(Teletype, OnlyTheLastRowScrolls) {
   FillRowLabels();
-  SetCursor(25, 81);
-  Write("ab");  // no line feed: the column is past the end, so it wraps first
-  EXPECT_EQ(Row(23), "y");
-  EXPECT_EQ(Row(24), "ab");
+  SetCursor(23, 10);
+  Write("\n");  // row 23 to 24: no scroll
+  EXPECT_EQ(Row(0), "a");
+  EXPECT_EQ(GetCursor().row, 24);
+  Write("\n");  // from row 24 itself: one scroll
+  EXPECT_EQ(Row(0), "b");
+  EXPECT_EQ(GetCursor().row, 24);
 }
 
 TEST_F(Teletype, BellReachesTheConsole) {
