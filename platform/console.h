@@ -67,6 +67,13 @@ class Console {
 
   virtual void Bell() = 0;
 
+  // A byte the BIOS teletype handled with the cursor below the last row:
+  // it lands in video memory past the visible page. A terminal keeps the
+  // latest such text and shows it below the screen if the program ends
+  // with the cursor still there (a fatal message written while the cursor
+  // was parked).
+  virtual void BelowScreen(uint8_t /*c*/) {}
+
   // True while text written to standard output belongs on the simulated
   // screen (a terminal is attached and the host's standard output is that
   // terminal); false when it is redirected, or headless.

@@ -33,6 +33,7 @@ void TeletypeOut(Machine& m, uint8_t c, Console* console) {
   const uint16_t pos = mem.RealRead16(kBdaSegment, bda::kCursorPos);
   int row = Regs::Hi(pos);
   int col = Regs::Lo(pos);
+  if (row >= kScreenRows && console != nullptr) console->BelowScreen(c);
 
   // Only a line feed on the last row itself scrolls. A cursor below it
   // (the window kit parks it at row 25) moves on downwards and its

@@ -84,6 +84,7 @@ class TerminalConsole : public KeyedConsole {
 
   void Flush() override;
   void Bell() override;
+  void BelowScreen(uint8_t c) override;
   bool StdoutToScreen() const override { return live_ && stdout_is_terminal_; }
   void Restore() override;
 
@@ -103,6 +104,9 @@ class TerminalConsole : public KeyedConsole {
   Renderer renderer_;
   CursorState leave_cursor_{-1, -1, false};
   std::string frame_;
+  // What the teletype wrote below the last row since the cursor was last
+  // seen on the screen (CP437), at most kBelowScreenLimit bytes.
+  std::string below_screen_;
 };
 
 }  // namespace pc

@@ -3,12 +3,15 @@
 #include <cstdlib>
 
 #include "platform/terminal/consoles.h"
+#include "platform/terminal/cp437.h"
 #include "platform/terminal/terminfo_keys.h"
 #include "platform/terminal/tty_session.h"
 
 namespace pc {
 
 namespace {
+
+constexpr size_t kBelowScreenLimit = 4096;
 
 std::string TooSmallMessage(int rows, int cols) {
   return "\x1b[0m\x1b[H\x1b[2J"
@@ -65,6 +68,7 @@ void TerminalConsole::Flush() {
   }
   const Memory& mem = machine_.memory();
   const CursorState cursor = ReadCursor(mem);
+  if (cursor.row < kScreenRows) below_screen_.clear();
   if (rows_ < kScreenRows || cols_ < kScreenColumns) {
     if (!too_small_shown_) {
       tty::WriteAll(fd_, TooSmallMessage(rows_, cols_));
@@ -90,10 +94,32 @@ void TerminalConsole::Bell() {
   if (live_) tty::WriteAll(fd_, "\a");
 }
 
+void TerminalConsole::BelowScreen(uint8_t c) {
+  if (below_screen_.size() < kBelowScreenLimit) below_screen_.push_back(static_cast<char>(c));
+}
+
 void TerminalConsole::Restore() {
   if (live_) {
     Flush();
-    tty::SetLeaveBytes(Renderer::LeaveBytes(ReadCursor(machine_.memory())));
+    const CursorState cursor = ReadCursor(machine_.memory());
+    if (cursor.row >= kScreenRows && !below_screen_.empty()) {
+      // The program ends with text below the screen (a fatal message
+      // written while the cursor was parked): it follows the screen.
+      std::string out = Renderer::LeaveBytes(cursor);
+      for (const char c : below_screen_) {
+        if (c == '\n') {
+          out += "\r\n";
+        } else if (c == '\t') {
+          out += ' ';
+        } else if (static_cast<uint8_t>(c) >= 0x20) {
+          AppendCp437(out, static_cast<uint8_t>(c));
+        }
+      }
+      tty::SetLeaveBytes({});
+      tty::WriteAll(fd_, out);
+    } else {
+      tty::SetLeaveBytes(Renderer::LeaveBytes(cursor));
+    }
     tty::End();
     live_ = false;
   }

@@ -178,7 +178,8 @@ TEST(TmuxTerminal, ModesComeBackOnEveryWayOut) {
     // sends the prompt below it, which scrolls row 0 into the history).
     const std::string text = tmux.Command("capture-pane -p -S -5 -t main");
     if (std::string(c.how) == "error") {
-      // The message scrolled the simulated screen; the terminal shows that.
+      // Written with the cursor parked, the message went past the visible
+      // page; the terminal shows it below the screen when the program ends.
       EXPECT_NE(text.find("TERMINAL ERROR: screen check"), std::string::npos) << text;
     } else {
       EXPECT_NE(text.find(std::string("SCREEN CHECK ") + c.how), std::string::npos) << text;
