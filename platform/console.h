@@ -56,14 +56,22 @@ class Console {
   // with a clear message and a non-zero status; this never returns then.
   virtual uint8_t ReadKeyByte() = 0;
 
-  // DOS function 0Bh: true when a byte is waiting. On a terminal it waits
-  // briefly before saying no, so that polling loops do not spin; headless,
-  // the end of scripted keys ends the program as ReadKeyByte does.
+  // DOS function 0Bh: true when a byte is waiting. Reading keys from a
+  // terminal or a stream it waits in the kernel (for input, a signal or the
+  // wait's end) before saying no, so that polling loops do not spin: 10 ms
+  // at first, doubling while the program does nothing but poll, up to half
+  // a second. Scripted keys, it answers at once; their end ends the program
+  // as ReadKeyByte does.
   virtual bool KeyByteReady() = 0;
 
   // Brings the terminal up to date with video memory and the cursor. Timed
   // steps (opening effects) call it so that each step is seen.
   virtual void Flush() = 0;
+
+  // Time passes on the workstation without a key being read (see
+  // LetTimePass). A terminal brings itself up to date when its last frame
+  // is older than a frame interval, and at once after a resize.
+  virtual void TimePasses() {}
 
   virtual void Bell() = 0;
 
@@ -88,6 +96,13 @@ class Console {
 // waits a short real time that grows with count (count 2000, the kit's
 // default effect delay, is a few milliseconds); headless it returns at once.
 void PaceStep(unsigned count);
+
+// Called wherever the workstation lets time pass: the timer ticks a
+// program reads, the IPX relinquish, delays, retrace waits. Changed rows
+// reach the terminal within a frame interval (about 20 ms) and a resize
+// redraws at once. Cheap when nothing is due: one read of the steady
+// clock (no system call) and of an atomic flag.
+void LetTimePass();
 
 std::unique_ptr<Console> OpenConsole(Machine& m, const ConsoleOptions& options);
 

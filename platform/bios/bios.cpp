@@ -193,11 +193,17 @@ void InstallBios(Machine& m, DisplayType display) {
 
   // Status register: bit 0 (display enable / retrace) and bit 3 (vertical
   // retrace) flip on every read, so that "wait until clear, then until set"
-  // takes at most three reads.
-  auto phase = std::make_shared<uint8_t>(0);
-  auto status = [phase]() -> uint8_t {
-    *phase = static_cast<uint8_t>(*phase ^ 0x09);
-    return *phase;
+  // takes at most three reads. A program waiting for retraces lets time
+  // pass; every 64th read gives the terminal its chance of a frame.
+  struct Status {
+    uint8_t phase = 0;
+    uint8_t reads = 0;
+  };
+  auto state = std::make_shared<Status>();
+  auto status = [state]() -> uint8_t {
+    state->phase = static_cast<uint8_t>(state->phase ^ 0x09);
+    if ((++state->reads & 63) == 0) LetTimePass();
+    return state->phase;
   };
   m.SetPortReader(kColourStatusPort, status);
   m.SetPortReader(kMonoStatusPort, status);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/console.h"
 #include "platform/netware/network.h"
 
 namespace pc::netware {
@@ -305,6 +306,7 @@ void Network::IpxFunction(Regs& r) {
       break;
     }
     case 0x08:
+      LetTimePass();  // a program reading the clock is waiting for it
       r.ax = static_cast<uint16_t>(Ticks());
       break;
     case 0x09: {
@@ -315,6 +317,7 @@ void Network::IpxFunction(Regs& r) {
     }
     case 0x0A: {
       ++relinquish_count_;
+      LetTimePass();
       if (description_.clock == ClockMode::kStepped) {
         ++tick_offset_;
       } else {

@@ -37,6 +37,10 @@ std::unique_ptr<Console> OpenConsole(Machine& m, const ConsoleOptions& options) 
   return std::make_unique<HeadlessConsole>(m, std::move(feed), options.screen_dump_path);
 }
 
+void LetTimePass() {
+  if (g_console != nullptr) g_console->TimePasses();
+}
+
 void PaceStep(unsigned count) {
   Console* c = CurrentConsole();
   if (c == nullptr) return;

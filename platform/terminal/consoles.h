@@ -4,6 +4,7 @@
 // them out a byte at a time as DOS function 07h does.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,10 +37,16 @@ class KeyedConsole : public Console {
 
  protected:
   KeyedConsole(Machine& m, KeyFeed feed, std::string dump_path);
-  // How long 0Bh waits for a key before it says there is none.
+  // How long 0Bh first waits for a key before it says there is none; a
+  // program that goes on polling and does nothing else waits longer each
+  // time, up to kLongestReadyWaitMs, so that an idle program sleeps.
   virtual int ReadyWaitMs() const = 0;
+  static constexpr int kLongestReadyWaitMs = 500;
   void WriteDump();
   [[noreturn]] void RanOut();
+  // Something happened besides polling for a key (a frame was sent, time
+  // passed): the next 0Bh waits briefly again.
+  void NoteActivity() { idle_polls_ = 0; }
 
   Machine& machine_;
   KeyFeed feed_;
@@ -48,6 +55,8 @@ class KeyedConsole : public Console {
   bool TakeKey(int wait_ms);
 
   std::deque<uint8_t> bytes_;
+  // 0Bh calls in a row that found no key with nothing else happening.
+  unsigned idle_polls_ = 0;
   std::string dump_path_;
   RanOutHandler ran_out_;
 };
@@ -59,6 +68,7 @@ class HeadlessConsole : public KeyedConsole {
   ~HeadlessConsole() override;
 
   void Flush() override {}
+  void TimePasses() override { NoteActivity(); }
   void Bell() override { ++bells_; }
   bool StdoutToScreen() const override { return false; }
   void Restore() override;
@@ -83,6 +93,7 @@ class TerminalConsole : public KeyedConsole {
   ~TerminalConsole() override;
 
   void Flush() override;
+  void TimePasses() override;
   void Bell() override;
   void BelowScreen(uint8_t c) override;
   bool StdoutToScreen() const override { return live_ && stdout_is_terminal_; }
@@ -102,6 +113,7 @@ class TerminalConsole : public KeyedConsole {
   int rows_ = 25, cols_ = 80;
   bool too_small_shown_ = false;
   Renderer renderer_;
+  std::chrono::steady_clock::time_point next_frame_{};
   CursorState leave_cursor_{-1, -1, false};
   std::string frame_;
   // What the teletype wrote below the last row since the cursor was last

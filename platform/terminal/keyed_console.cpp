@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/program.h"
@@ -34,8 +35,14 @@ uint8_t KeyedConsole::ReadKeyByte() {
 bool KeyedConsole::KeyByteReady() {
   Flush();
   if (!bytes_.empty()) return true;
-  if (TakeKey(ReadyWaitMs())) return true;
+  int wait = ReadyWaitMs();
+  if (wait > 0) wait = std::min(wait << std::min(idle_polls_, 6u), kLongestReadyWaitMs);
+  if (TakeKey(wait)) {
+    idle_polls_ = 0;
+    return true;
+  }
   if (feed_.ended()) RanOut();
+  ++idle_polls_;
   return false;
 }
 

@@ -12,6 +12,8 @@ namespace pc {
 namespace {
 
 constexpr size_t kBelowScreenLimit = 4096;
+// How old a frame may grow while time passes without a key being read.
+constexpr std::chrono::milliseconds kFrameInterval{20};
 
 std::string TooSmallMessage(int rows, int cols) {
   return "\x1b[0m\x1b[H\x1b[2J"
@@ -58,8 +60,15 @@ TerminalConsole::~TerminalConsole() {
   ::close(fd_);
 }
 
+void TerminalConsole::TimePasses() {
+  NoteActivity();
+  if (!live_) return;
+  if (tty::EventsPending() || std::chrono::steady_clock::now() >= next_frame_) Flush();
+}
+
 void TerminalConsole::Flush() {
   if (!live_) return;
+  next_frame_ = std::chrono::steady_clock::now() + kFrameInterval;
   const unsigned events = tty::TakeEvents();
   if (events != 0) {
     renderer_.Invalidate();
@@ -83,7 +92,10 @@ void TerminalConsole::Flush() {
   frame.monochrome = MonochromeAttributes(mem);
   frame_.clear();
   renderer_.Render(frame, &frame_);
-  if (!frame_.empty()) tty::WriteAll(fd_, frame_);
+  if (!frame_.empty()) {
+    tty::WriteAll(fd_, frame_);
+    NoteActivity();
+  }
   if (cursor.row != leave_cursor_.row || cursor.col != leave_cursor_.col) {
     tty::SetLeaveBytes(Renderer::LeaveBytes(cursor));
     leave_cursor_ = cursor;

@@ -42,7 +42,8 @@ std::atomic<int> g_leave_current{0};
 int g_pipe[2] = {-1, -1};
 std::atomic<unsigned> g_events{0};
 
-constexpr std::array<int, 10> kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+// SIGPIPE too: standard output into a pipe whose reader went away.
+constexpr std::array<int, 11> kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGSEGV,
                                                SIGBUS,  SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 constexpr std::array<int, 3> kEventSignals = {SIGWINCH, SIGCONT, SIGTSTP};
 struct sigaction g_old_fatal[kFatalSignals.size()];
@@ -241,5 +242,7 @@ unsigned TakeEvents() {
   }
   return g_events.exchange(0);
 }
+
+bool EventsPending() { return g_events.load(std::memory_order_relaxed) != 0; }
 
 }  // namespace pc::tty

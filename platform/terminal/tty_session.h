@@ -4,7 +4,7 @@
 //
 // Leaving undoes every mode in reverse order, on every way out: End() on a
 // normal end, an atexit hook for exit() from anywhere, and signal handlers
-// for SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals (SIGSEGV,
+// for SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE and the crash signals (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT), which restore the terminal with
 // async-signal-safe calls only and then let the signal end the process as
 // it would have. SIGTSTP restores the terminal before the process stops
@@ -52,5 +52,7 @@ void End();
 int WakeFd();
 // The events that arrived since the last call (bits of Event).
 unsigned TakeEvents();
+// True when an event waits to be taken; no system call.
+bool EventsPending();
 
 }  // namespace pc::tty
