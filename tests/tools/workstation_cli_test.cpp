@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/support/shell.h"
@@ -48,7 +49,9 @@ class WorkstationCli : public ::testing::Test {
     r.status = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
     r.out = out.substr(0, at);
     std::ifstream e(dir_ / "err");
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    std::stringstream text;
+    text << e.rdbuf();
+    r.err = text.str();
     return r;
   }
 
@@ -109,7 +112,9 @@ TEST_F(WorkstationCli, InitWritesAStarterThatBootsAndNeverOverwrites) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("never overwrites"), std::string::npos) << r.err;
   std::ifstream kept(dir_ / "new" / "workstation.toml");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "# mine\n");
+  std::stringstream text;
+  text << kept.rdbuf();
+  EXPECT_EQ(text.str(), "# mine\n");
 }
 
 }  // namespace
