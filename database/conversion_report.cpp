@@ -51,7 +51,7 @@ void scroll_report(int16_t win, int deleted) {
 }  // namespace
 
 void show_conversion_report(const ConversionReport& report) {
-  const int16_t help = WinOpen(24, 0, 24, 79, nullptr, 4, 0, 0, 2, ' ');
+  const int16_t help = WinOpen(24, 0, 24, 79, nullptr, WIN_SHOWN, 0, 0, 2, ' ');
   if (help == -1) TerminalError("Unable to open commandWin3.  Aborting");
   const bool scrolling = report.applications_repaired > 5;
   WinPutsAtAttr(help, 0, 2,
@@ -64,12 +64,15 @@ void show_conversion_report(const ConversionReport& report) {
   std::snprintf(title, sizeof title, "Database %s %4.2f -> %4.2f update", database_display_name,
                 report.version, 4.01);
   const int d = report.deleted_count;
+  constexpr unsigned kFlags = WIN_BORDER | WIN_SHOWN | WIN_EXPLODE;
+  constexpr unsigned kScrollingFlags = kFlags | WIN_CURSOR | WIN_MARKERS;
   int16_t win;
   if (report.applications_repaired == 0) {
-    win = WinOpen(7, 5, 11, 65, title, 8198, 0, 0, 0, ' ');
+    win = WinOpen(7, 5, 11, 65, title, kFlags, 0, 0, 0, ' ');
   } else {
     const int bottom = 3 * d + 6 < 22 ? 3 * d + 6 : 22;
-    win = WinOpen(0, 0, bottom, 79, title, scrolling ? 9230 : 8198, 3 * d + 6, 80, 0, ' ');
+    win = WinOpen(0, 0, bottom, 79, title, scrolling ? kScrollingFlags : kFlags, 3 * d + 6, 80, 0,
+                  ' ');
   }
   if (win == -1) TerminalError("Unable to open add_application window.  Aborting");
 

@@ -71,7 +71,7 @@ int16_t pick_application(int16_t w, int16_t resume, int16_t browse) {
 
   int16_t note_win = -1;
   if (menu_mode == 1) {
-    note_win = WinOpen(22, 8, 22, 61, nullptr, 4, 1, 80, 3, ' ');
+    note_win = WinOpen(22, 8, 22, 61, nullptr, WIN_SHOWN, 1, 80, 3, ' ');
     if (note_win == -1) TerminalError("Unable to open appmenuWin.  Aborting");
     if (app_list != nullptr && app_list->note != nullptr) WinPutsAt(note_win, 0, 2, app_list->note);
   }

@@ -8,7 +8,7 @@
 #include "workstn/cdlib/clnk_lib.h"
 
 int16_t query_tavix_servers() {
-  const int16_t w = WinOpen(3, 55, 8, 79, nullptr, 6, 0, 0, 3, ' ');
+  const int16_t w = WinOpen(3, 55, 8, 79, nullptr, WIN_BORDER | WIN_SHOWN, 0, 0, 3, ' ');
   if (w == -1) TerminalError("Unable to open msg window.  Aborting");
   PutsAt(1, 6, "Looking For", AttrDefault);
   PutsAt(2, 5, "Tavix Servers", AttrDefault);

@@ -85,7 +85,7 @@ int16_t FindFileServers(uint16_t* volume_total, uint16_t* server_count) {
   std::free(FileServerTable);
   FileServerTable = nullptr;
 
-  const int16_t window = WinOpen(3, 55, 8, 79, nullptr, 6, 0, 0, 3, ' ');
+  const int16_t window = WinOpen(3, 55, 8, 79, nullptr, WIN_BORDER | WIN_SHOWN, 0, 0, 3, ' ');
   if (window < 0) TerminalError("Unable to open msg window.  Aborting");
   PutsAt(1, 6, "Looking For", AttrDefault);
   PutsAt(2, 6, "File Servers", AttrDefault);

@@ -44,8 +44,9 @@ int DemoMain(int, char**) {
       "Encyclopedia",       "Mail Directory",  "Periodicals", "Spreadsheet",
       "Word Processor",     "Zip Code Finder", "Almanac",     "Biographies",
   };
-  const int16_t list = WinOpen(2, 3, 13, 36, " Applications ",
-                               WIN_BORDER | WIN_SHOWN | WIN_MARKERS | 0x20, 36, 0, 2, ' ');
+  const int16_t list =
+      WinOpen(2, 3, 13, 36, " Applications ",
+              WIN_BORDER | WIN_SHOWN | WIN_STYLE_SINGLE | WIN_MARKERS, 36, 0, 2, ' ');
   if (list < 0) Fatal("list");
   for (int i = 0; i < 36; ++i) {
     char row[40];

@@ -6,9 +6,14 @@
 
 #include "winkit/window.h"
 
+namespace {
+// Bordered, shown, with the cursor: what WinOpenDefault opens.
+constexpr int16_t kDefaultFlags = WIN_BORDER | WIN_SHOWN | WIN_CURSOR;
+}  // namespace
+
 WinRecord WinTable[WIN_TABLE_SIZE];
 int16_t WinCurrent = 0;
-int16_t WinDefaultFlags = 14;
+int16_t WinDefaultFlags = kDefaultFlags;
 
 namespace winkit {
 
@@ -81,7 +86,7 @@ void PrepareRootWindow() {
 void ResetWindows() {
   for (WinRecord& w : WinTable) FreeRecord(w);
   WinCurrent = 0;
-  WinDefaultFlags = 14;
+  WinDefaultFlags = kDefaultFlags;
   open_count = 0;
   shown_count = 0;
   std::fill(std::begin(z_order), std::end(z_order), int16_t{0});

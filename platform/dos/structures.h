@@ -1,8 +1,8 @@
 // Typed views of the DOS structures that live in conventional memory:
 // segment prefix, memory control block, character device header and the
-// find area. These
-// are DOS's published layouts: a program may read them through these views
-// as well (its own PSP, its parent's, an environment's memory block).
+// find area. These are DOS's published layouts: a program may read them
+// through these views as well (its own PSP, its parent's, an environment's
+// memory block).
 #pragma once
 
 #include <cstdint>

@@ -39,8 +39,8 @@ Pick run_pick(int count, const std::string& keys, int16_t resume = 0, int16_t br
           if (i % 2 == 0) testing_db::set_note(a, std::string("note of ") + name);
           insert_app(a);
         }
-        const int16_t w =
-            WinOpen(2, 12, 20, 55, " Choose an Application to run ", 10, app_count + 4, 47, 2, ' ');
+        const int16_t w = WinOpen(2, 12, 20, 55, " Choose an Application to run ",
+                                  WIN_BORDER | WIN_CURSOR, app_count + 4, 47, 2, ' ');
         WinHide(w);
         fill_application_rows();
         WinShow(w);

@@ -42,7 +42,9 @@ class VolumesWindowTest : public AdminBench {
   // A dialog window of the program's kind, current, with its cursor where
   // a field would wait.
   int16_t OpenDialog() {
-    const int16_t w = WinOpen(2, 0, 15, 53, " Dialog ", 0x240E, 0, 0, 0, ' ');
+    const int16_t w =
+        WinOpen(2, 0, 15, 53, " Dialog ",
+                WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_MARKERS | WIN_EXPLODE, 0, 0, 0, ' ');
     WinSetCursor(w, 1, 9);
     in_dialog = 1;
     return w;
@@ -324,7 +326,8 @@ TEST_F(VolumesWindowTest, FirstKeyWaitShowsTheEnterHelpAndEndsWithTheSwitch) {
 }
 
 TEST_F(VolumesWindowTest, PickListMarkerIsBlankedWhileThePanelHasTheKeyboard) {
-  const int16_t list = WinOpen(2, 0, 22, 43, " List ", 0x40E, 0, 0, 1, ' ');
+  const int16_t list = WinOpen(2, 0, 22, 43, " List ",
+                               WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_MARKERS, 0, 0, 1, ' ');
   list_mode = 1;
   pick_row = 2;
   WinPutsAt(list, 2, 1, "\x10");

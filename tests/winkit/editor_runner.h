@@ -43,8 +43,10 @@ inline Result RunEditor(const std::string& initial, const std::string& keys,
   kit_test::RunKit(
       [&] {
         ScreenInit(0);
-        const int16_t frame =
-            WinOpen(15, 0, 22, 79, " APPLICATION LOAD SCRIPT: ", 0x10AE, 0, 0, 2, ' ');
+        const int16_t frame = WinOpen(
+            15, 0, 22, 79, " APPLICATION LOAD SCRIPT: ",
+            WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_STYLE_SINGLE | WIN_CONTROL | WIN_FIXED, 0, 0,
+            2, ' ');
         WinDefaultFlags = 4236;
         EditRecord* ed = EditOpen(16, 1, 21, 78, 1000);
         WinDefaultFlags = 14;

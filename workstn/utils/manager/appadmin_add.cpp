@@ -98,8 +98,9 @@ void add_application() {
   current_app = r;
   char title[48];
   std::snprintf(title, sizeof title, " %s - Add an Application ", database_display_name);
-  const int16_t win = open_or_die(2, 0, 15, 53, title, 0x240E, 0, 0, 0,
-                                  "Unable to open add_application window.  Aborting");
+  const int16_t win = open_or_die(2, 0, 15, 53, title,
+                                  WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_MARKERS | WIN_EXPLODE,
+                                  0, 0, 0, "Unable to open add_application window.  Aborting");
   in_dialog = 1;
 
   bool inserted = false;

@@ -21,7 +21,7 @@ namespace {
 int16_t choose_for_delete(int16_t resume, int16_t* list) {
   char title[48];
   std::snprintf(title, sizeof title, "%s - Delete an Application", database_display_name);
-  *list = open_or_die(2, 0, 22, 43, title, 0x40A, app_count, 0, 1,
+  *list = open_or_die(2, 0, 22, 43, title, WIN_BORDER | WIN_CURSOR | WIN_MARKERS, app_count, 0, 1,
                       "Unable to open del_application window.  Aborting");
   fill_application_rows();
   WinShow(*list);
@@ -30,8 +30,9 @@ int16_t choose_for_delete(int16_t resume, int16_t* list) {
 
 // "will be deleted - OK?" for the application; true for Y.
 bool confirm_delete(const app_record* a) {
-  const int16_t w = open_or_die(14, 26, 19, 66, nullptr, 0x8E, 0, 0, 1,
-                                "Unable to open show delete window.  Aborting");
+  const int16_t w =
+      open_or_die(14, 26, 19, 66, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_CONTROL, 0, 0,
+                  1, "Unable to open show delete window.  Aborting");
   // At most the 32 characters of a name field, so that a longer name from
   // a file stays on its row.
   char name[33];

@@ -26,8 +26,9 @@ int16_t choose_application(int16_t resume) {
   WinPutsAtAttr(command, 0, 1, "Up,Down arrow  Page Up,Down  Home  End  ESC", kKeyHelpAttr);
   char title[48];
   std::snprintf(title, sizeof title, " %s - Edit an Application ", database_display_name);
-  const int16_t list = open_or_die(2, 0, 22, 43, title, 0x40A, app_count, 0, 2,
-                                   "Unable to open edit_application window.  Aborting");
+  const int16_t list =
+      open_or_die(2, 0, 22, 43, title, WIN_BORDER | WIN_CURSOR | WIN_MARKERS, app_count, 0, 2,
+                  "Unable to open edit_application window.  Aborting");
   list_mode = 1;
   fill_application_rows();
   WinShow(list);
@@ -88,8 +89,9 @@ void edit_applications() {
 
     char title[48];
     std::snprintf(title, sizeof title, " %s - Edit an Application ", database_display_name);
-    const int16_t win = open_or_die(2, 0, 15, 53, title, 0x200E, 0, 0, 0,
-                                    "Unable to open edit_applications window.  Aborting");
+    const int16_t win =
+        open_or_die(2, 0, 15, 53, title, WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_EXPLODE, 0, 0, 0,
+                    "Unable to open edit_applications window.  Aborting");
     const int16_t result = edit_pass(copy, win);
     WinClose(win);
     if (result != 0) {

@@ -101,7 +101,8 @@ int16_t export_to(const char* path) {
 }
 
 void export_database() {
-  const int16_t w = open_or_die(10, 0, 15, 79, " Select Output File ", 0x8E, 0, 0, 1,
+  const int16_t w = open_or_die(10, 0, 15, 79, " Select Output File ",
+                                WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_CONTROL, 0, 0, 1,
                                 "Unable to open name window.  Aborting");
   PutsAt(1, 1, "OUTPUT FILE NAME:", AttrDefault);
   char name[kNameBufferSize];

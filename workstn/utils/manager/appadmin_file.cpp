@@ -84,7 +84,9 @@ void cut_at_blank(char* text) {
 
 bool overwrite_allowed(const char* path) {
   if (!crt::exists(path) || same_ignoring_case(path, current_path)) return true;
-  const int16_t w = open_or_die(14, 0, 19, 79, nullptr, 0x8E, 0, 0, 1, kContinueFailure);
+  const int16_t w =
+      open_or_die(14, 0, 19, 79, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_CONTROL, 0, 0,
+                  1, kContinueFailure);
   PutsAt(1, 1, path, AttrDefault);
   PutsAt(2, 1, "exists. It will be overwritten - continue?", AttrDefault);
   const bool yes = answer_yes(w, 44);
@@ -94,7 +96,9 @@ bool overwrite_allowed(const char* path) {
 
 bool database_present(const char* path) {
   if (crt::exists(path)) return true;
-  const int16_t w = open_or_die(14, 0, 19, 79, nullptr, 0x8E, 0, 0, 1, kContinueFailure);
+  const int16_t w =
+      open_or_die(14, 0, 19, 79, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_CONTROL, 0, 0,
+                  1, kContinueFailure);
   PutsAt(1, 1, path, AttrDefault);
   PutsAt(2, 1, "does not exist - aborting - Hit a key.", AttrDefault);
   KeyGet();
@@ -103,8 +107,9 @@ bool database_present(const char* path) {
 }
 
 void show_notice(const char* first, const char* second) {
-  const int16_t w = open_or_die(13, 0, 19, 79, " Notice ", 0x8E, 0, 0, 1,
-                                "Unable to open notice window.  Aborting");
+  const int16_t w =
+      open_or_die(13, 0, 19, 79, " Notice ", WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_CONTROL, 0,
+                  0, 1, "Unable to open notice window.  Aborting");
   PutsAt(1, 1, first, AttrDefault);
   PutsAt(2, 1, second, AttrDefault);
   PutsAt(4, 1, "Hit a key.", AttrDefault);

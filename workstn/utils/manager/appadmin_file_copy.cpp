@@ -25,7 +25,8 @@ namespace {
 // existing file. False on Esc, on no name, or when overwriting was
 // refused.
 bool ask_copy_name(char (&name)[kNameBufferSize]) {
-  const int16_t w = open_or_die(10, 0, 18, 79, " Copy Database ", 0x8E, 0, 0, 1,
+  const int16_t w = open_or_die(10, 0, 18, 79, " Copy Database ",
+                                WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_CONTROL, 0, 0, 1,
                                 "Unable to open show change window.  Aborting");
   PutsAt(1, 1, "CURRENT DATABASE:", AttrDefault);
   PutsAt(2, 1, current_path, AttrDefault);
@@ -107,7 +108,7 @@ void copy_database() {
                 kKeyHelpAttr);
   char title[48];
   std::snprintf(title, sizeof title, " %s - List of Applications ", database_display_name);
-  const int16_t list = open_or_die(2, 0, 22, 43, title, 0x0A, app_count, 0, 3,
+  const int16_t list = open_or_die(2, 0, 22, 43, title, WIN_BORDER | WIN_CURSOR, app_count, 0, 3,
                                    "Unable to open list_applications window.  Aborting");
   in_dialog = 1;
   list_mode = 1;

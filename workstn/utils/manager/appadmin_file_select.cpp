@@ -34,7 +34,8 @@ void reload_current() {
 }  // namespace
 
 void select_database() {
-  const int16_t w = open_or_die(10, 0, 18, 79, " Select Database ", 0x8E, 0, 0, 1,
+  const int16_t w = open_or_die(10, 0, 18, 79, " Select Database ",
+                                WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_CONTROL, 0, 0, 1,
                                 "Unable to open show change window.  Aborting");
   PutsAt(1, 1, "CURRENT DATABASE:", AttrDefault);
   PutsAt(2, 1, current_path, AttrDefault);
@@ -54,7 +55,8 @@ void select_database() {
 }
 
 void merge_databases() {
-  const int16_t w = open_or_die(10, 0, 22, 79, " Merge Databases ", 0x8E, 0, 0, 1,
+  const int16_t w = open_or_die(10, 0, 22, 79, " Merge Databases ",
+                                WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_CONTROL, 0, 0, 1,
                                 "Unable to open show merge window.  Aborting");
   // Saved before anything is asked: DATABASE 1 may be the current file.
   if (!save_if_modified()) {

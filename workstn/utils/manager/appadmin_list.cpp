@@ -19,8 +19,9 @@ void list_applications(int16_t column) {
                 kKeyHelpAttr);
   char title[48];
   std::snprintf(title, sizeof title, " %s - List of Applications ", database_display_name);
-  const int16_t list = open_or_die(2, column, 22, column + 43, title, 0x40A, app_count, 0, 3,
-                                   "Unable to open list_applications window.  Aborting");
+  const int16_t list =
+      open_or_die(2, column, 22, column + 43, title, WIN_BORDER | WIN_CURSOR | WIN_MARKERS,
+                  app_count, 0, 3, "Unable to open list_applications window.  Aborting");
   in_dialog = 1;
   list_mode = 1;
   fill_application_rows();

@@ -50,8 +50,9 @@ int16_t ask_note(app_record* r, int16_t win) {
 }
 
 int16_t ask_dos_or_windows() {
-  const int16_t w = open_or_die(8, 0, 12, 53, nullptr, 0x8E, 0, 0, 0,
-                                "Unable to open operating system query window.  Aborting");
+  const int16_t w =
+      open_or_die(8, 0, 12, 53, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_CONTROL, 0, 0, 0,
+                  "Unable to open operating system query window.  Aborting");
   PutsAt(1, 3, "Is this a DOS or Windows application? (D/W): ", kLabelAttr);
   char answer[2] = "D";
   const int16_t key =

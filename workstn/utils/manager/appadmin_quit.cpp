@@ -21,7 +21,8 @@ constexpr int kShownPath = 76;
 // whether to quit all the same. True for Y; N (the answer offered) and Esc
 // keep the program running with the list as it is.
 bool quit_without_saving() {
-  const int16_t w = open_or_die(9, 0, 15, 79, " Database Not Saved ", 0x8E, 0, 0, 1,
+  const int16_t w = open_or_die(9, 0, 15, 79, " Database Not Saved ",
+                                WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_CONTROL, 0, 0, 1,
                                 "Unable to open save failure window.  Aborting");
   PutsAt(1, 1, "The database could not be written to the file", AttrDefault);
   // A path too long for the row shows its end, where the file name is.

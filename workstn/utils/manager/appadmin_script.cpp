@@ -19,8 +19,8 @@ constexpr int kScriptSize = 1000;
 constexpr uint8_t kSoftBreakMark = 0x8D;
 // Window flags of the editor's own window: fixed, control characters,
 // cursor, shown, no border; and the kit's usual default again.
-constexpr int16_t kEditorWindowFlags = 4236;
-constexpr int16_t kUsualDefaultFlags = 14;
+constexpr int16_t kEditorWindowFlags = WIN_SHOWN | WIN_CURSOR | WIN_CONTROL | WIN_FIXED;
+constexpr int16_t kUsualDefaultFlags = WIN_BORDER | WIN_SHOWN | WIN_CURSOR;
 
 // The Volumes window's keys are the editor's while it runs.
 void unbind_panel_keys() {
@@ -88,8 +88,10 @@ int16_t edit_load_script(app_record* r) {
     false_win = open_or_die(13, 0, 14, 1, nullptr, WIN_FIXED, 0, 0, -1,
                             "Unable to open falseWin.  Aborting");
   }
-  const int16_t frame = open_or_die(15, 0, 22, 79, " APPLICATION LOAD SCRIPT: ", 0x30AE, 0, 0, 2,
-                                    "Unable to open xWin.  Aborting");
+  const int16_t frame = open_or_die(15, 0, 22, 79, " APPLICATION LOAD SCRIPT: ",
+                                    WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_STYLE_SINGLE |
+                                        WIN_CONTROL | WIN_FIXED | WIN_EXPLODE,
+                                    0, 0, 2, "Unable to open xWin.  Aborting");
   WinDefaultFlags = kEditorWindowFlags;
   EditRecord* editor = EditOpen(16, 1, 21, 78, kScriptSize);
   WinDefaultFlags = kUsualDefaultFlags;
@@ -105,8 +107,9 @@ int16_t edit_load_script(app_record* r) {
   EditRun(editor);
   if (false_win != 0) WinClose(false_win);
 
-  const int16_t update = open_or_die(14, 26, 19, 66, nullptr, 0x8E, 0, 0, 1,
-                                     "Unable to open show update window.  Aborting");
+  const int16_t update =
+      open_or_die(14, 26, 19, 66, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_CONTROL, 0, 0,
+                  1, "Unable to open show update window.  Aborting");
   show_name(r->name);
   PutsAt(2, 3, entry_mode == ENTRY_ADD ? "will be added   - OK?" : "will be updated - OK?",
          AttrDefault);

@@ -132,7 +132,9 @@ int16_t name_or_id_step(app_record* r, int k, uint16_t kind, uint16_t old_kind) 
 int16_t by_position_step(app_record* r, int k, uint16_t old_kind) {
   vol_entry& e = r->volumes[k - 1];
   pick_target = PICK_POSITION_SERVER;
-  const int16_t pos = open_or_die(12, 0, 22, 53, nullptr, 0x200E, 0, 0, 0, kPosWinFailure);
+  const int16_t pos =
+      open_or_die(12, 0, 22, 53, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_EXPLODE, 0, 0,
+                  0, kPosWinFailure);
   char label[16];
   std::snprintf(label, sizeof label, "VOLUME %d", k);
   WinPutsAtAttr(pos, 2, 3, label, kLabelAttr);
@@ -208,8 +210,9 @@ int16_t close_volume_names(int16_t result) {
 }  // namespace
 
 int16_t volume_names_dialog(app_record* r) {
-  vol_names_win = open_or_die(7, 0, 22, 53, " Volume Names ", 0x200E, 0, 0, 0,
-                              "Unable to open volNamesWin window.  Aborting");
+  vol_names_win =
+      open_or_die(7, 0, 22, 53, " Volume Names ", WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_EXPLODE,
+                  0, 0, 0, "Unable to open volNamesWin window.  Aborting");
   WinPutsAtAttr(vol_names_win, 2, 3, "Refer to disk by VOLUME NAME or ID or", kLabelAttr);
   WinPutsAtAttr(vol_names_win, 3, 3, "Mount the disk by POSITION? (N/I/P):", kLabelAttr);
   char answer[2] = {entry_mode == ENTRY_ADD ? 'N' : kind_letter(vol_kind(r->volumes[0].ref_flags)),
@@ -239,7 +242,8 @@ int16_t server_volume_names_dialog(app_record* r) {
     map_pair& p = r->pairs[k - 1];
     pick_target = PICK_NETWARE_PAIR;
     const int16_t pos =
-        open_or_die(12, 0, 22, 53, " Server & Volume Names ", 0x200E, 0, 0, 0, kPosWinFailure);
+        open_or_die(12, 0, 22, 53, " Server & Volume Names ",
+                    WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_EXPLODE, 0, 0, 0, kPosWinFailure);
     WinPutsAtAttr(pos, 5, 2, "SERVER NAME:", kLabelAttr);
     char label[32];
     std::snprintf(label, sizeof label, "VOLUME %d NAME:   ", k);

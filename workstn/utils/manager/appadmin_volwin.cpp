@@ -164,7 +164,8 @@ void fill_panel(bool tavix, const PanelSize& size) {
 void open_volumes_panel(bool tavix) {
   WinPutsAtAttr(volume_status_win, 0, 0, kStatusVolumes, kStatusAttr);
   const PanelSize size = panel_size(tavix);
-  volumes_win = open_or_die(kPanelTop, kPanelLeft, kPanelBottom, kPanelRight, " Volumes ", 0x40E,
+  volumes_win = open_or_die(kPanelTop, kPanelLeft, kPanelBottom, kPanelRight, " Volumes ",
+                            WIN_BORDER | WIN_SHOWN | WIN_CURSOR | WIN_MARKERS,
                             size.volumes + size.headings + 4, kPanelVirtualCols, 3, kPanelFailure);
   volumes_win_open = 1;
   WinHide(volumes_win);
@@ -186,8 +187,8 @@ void open_volumes_panel(bool tavix) {
 // reader unchanged and closing the panel has a binding to remove.
 void open_empty_panel() {
   WinPutsAtAttr(volume_status_win, 0, 0, kStatusNoNetwork, kStatusAttr);
-  volumes_win =
-      open_or_die(kPanelTop, kPanelLeft, 8, kPanelRight, " Volumes ", 0x0A, 0, 0, 3, kPanelFailure);
+  volumes_win = open_or_die(kPanelTop, kPanelLeft, 8, kPanelRight, " Volumes ",
+                            WIN_BORDER | WIN_CURSOR, 0, 0, 3, kPanelFailure);
   WinPutsAt(volumes_win, 1, 7, "NO NETWORK");
   WinPutsAt(volumes_win, 2, 7, "CONNECTION");
   make_current(dialog_win, dialog_row, dialog_col);

@@ -169,8 +169,8 @@ void refusal_box(const char* reason) {
   int16_t row = 0;
   int16_t col = 0;
   WinGetCursor(previous, &row, &col);
-  const int16_t box = open_or_die(14, 26, 19, 48, nullptr, 0x86, 0, 0, 1,
-                                  "Unable to open show delete window.  Aborting");
+  const int16_t box = open_or_die(14, 26, 19, 48, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CONTROL, 0,
+                                  0, 1, "Unable to open show delete window.  Aborting");
   WinPutsAt(box, 1, 3, "Invalid Entry");
   WinPutsAt(box, 2, 3, reason);
   if (KeyUndefine(KEY_TAB) != 0) TerminalError(kTabFailure);

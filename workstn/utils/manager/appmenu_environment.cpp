@@ -29,7 +29,8 @@ bool same_name_ignoring_case(const std::string& a, const char* b) {
 }
 
 [[noreturn]] void no_room() {
-  const int16_t w = WinOpen(7, 6, 12, 76, nullptr, 134, 0, 0, 1, ' ');
+  const int16_t w =
+      WinOpen(7, 6, 12, 76, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CONTROL, 0, 0, 1, ' ');
   if (w == -1) TerminalError("Unable to open message window.  Aborting");
   PutsAt(1, 3, "QVX9005:ERROR - not enough environment space to add variable.", AttrDefault);
   crt::exit(4);

@@ -32,8 +32,8 @@ int16_t open_or_die(int top, int left, int bottom, int right, const char* title,
 // The warning shown in batch mode when the Tavix servers answer but DOS
 // has no CD-ROM drive to reach them through.
 void warn_no_cd_extensions() {
-  const int16_t w =
-      open_or_die(7, 6, 12, 76, nullptr, 134, 0, 0, 1, "Unable to open message window.  Aborting");
+  const int16_t w = open_or_die(7, 6, 12, 76, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CONTROL, 0, 0,
+                                1, "Unable to open message window.  Aborting");
   PutsAt(1, 3, "CD ROM Extensions is not installed.", AttrDefault);
   PutsAt(2, 3, "Hit any key to continue, ESC to quit.", AttrDefault);
   if (KeyGet() == KEY_ESC) crt::exit(2);
@@ -49,7 +49,7 @@ int16_t show_chosen_name() {
   pc::Int86(0x10, r);
   const int row = r.dh();
   const int col = r.dl();
-  const int16_t w = open_or_die(row, col + 3, row, col + 36, nullptr, 4, 0, 0, 3,
+  const int16_t w = open_or_die(row, col + 3, row, col + 36, nullptr, WIN_SHOWN, 0, 0, 3,
                                 "Unable to open chosen application window.  Aborting");
   PutsAt(1, 1, current_application->name, AttrDefault);
   return w;
@@ -100,10 +100,10 @@ void application_menu() {
     crt::exit(4);
   }
 
-  open_or_die(0, 1, 0, 78, nullptr, 4, 0, 0, 2, "Unable to open commandWin.  Aborting");
+  open_or_die(0, 1, 0, 78, nullptr, WIN_SHOWN, 0, 0, 2, "Unable to open commandWin.  Aborting");
   PutsAt(0, 4, kTitleLine, AttrDefault);
-  const int16_t help =
-      open_or_die(24, 1, 24, 78, nullptr, 4, 1, 80, 2, "Unable to open commandWin1.  Aborting");
+  const int16_t help = open_or_die(24, 1, 24, 78, nullptr, WIN_SHOWN, 1, 80, 2,
+                                   "Unable to open commandWin1.  Aborting");
   if (escape_disabled != 0) {
     PutsAt(0, 7, "Up arrow   Down arrow   Page Up   Page Down   Home   End", AttrDefault);
   } else {
@@ -111,8 +111,8 @@ void application_menu() {
            AttrDefault);
   }
   const int16_t pick =
-      open_or_die(2, 12, 20, 55, " Choose an Application to run ", 10, app_count + 4, 47, 2,
-                  "Unable to open choose_application window.  Aborting");
+      open_or_die(2, 12, 20, 55, " Choose an Application to run ", WIN_BORDER | WIN_CURSOR,
+                  app_count + 4, 47, 2, "Unable to open choose_application window.  Aborting");
   restore_normal_cursor();
   WinHide(pick);
   fill_application_rows();

@@ -61,7 +61,8 @@ std::string server_name_of(uint16_t server) {
 
 // The message that lists what is now on units 0 to n-1.
 void show_mounted(int16_t n) {
-  const int16_t w = WinOpen(1, 1, 2 * n + 5, 78, nullptr, 134, 0, 0, 1, ' ');
+  const int16_t w =
+      WinOpen(1, 1, 2 * n + 5, 78, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CONTROL, 0, 0, 1, ' ');
   if (w == -1) TerminalError(kMessageFailure);
   PutsAt(0, 4, "The following CD ROM(s) have been mounted:", AttrDefault);
   const bool mscdex = mscdex_present() != 0;
@@ -113,7 +114,8 @@ int16_t mount_cd_volumes(int16_t n) {
   for (const auto& p : parameters) argv.push_back(p.c_str());
 
   if (ClinkRun(static_cast<int16_t>(n + 1), argv.data(), 1, 1) != 0) {
-    const int16_t w = WinOpen(4, 10, 9, 78, nullptr, 134, 0, 0, 1, ' ');
+    const int16_t w =
+        WinOpen(4, 10, 9, 78, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CONTROL, 0, 0, 1, ' ');
     if (w == -1) TerminalError(kMessageFailure);
     PutsAt(1, 4, ClinkErrorText, AttrDefault);
     KeyGet();

@@ -30,7 +30,8 @@ int16_t map_one(char letter, const std::string& server, const std::string& volum
 }
 
 void show_mappings(int16_t n) {
-  const int16_t w = WinOpen(1, 1, 2 * n + 5, 78, nullptr, 134, 0, 0, 1, ' ');
+  const int16_t w =
+      WinOpen(1, 1, 2 * n + 5, 78, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CONTROL, 0, 0, 1, ' ');
   if (w == -1) TerminalError(kMessageFailure);
   PutsAt(1, 4, "The following mapping has been done:", AttrDefault);
   for (int16_t i = 0; i < n; ++i) {
@@ -60,7 +61,8 @@ int16_t map_netware_drives(int16_t n) {
                                         : map_one(letter, without_trailing_blanks(pair.server),
                                                   without_trailing_blanks(pair.volume));
     if (result != 0) {
-      const int16_t w = WinOpen(7, 1, 11, 50, nullptr, 134, 0, 0, 1, ' ');
+      const int16_t w =
+          WinOpen(7, 1, 11, 50, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CONTROL, 0, 0, 1, ' ');
       if (w == -1) TerminalError(kMessageFailure);
       char line[64];
       std::snprintf(line, sizeof line, "The mapping of drive %c could not be done.", letter);
