@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "netware/map_path.h"
 #include "netware/master_env.h"
 #include "netware/nwconnect.h"
 #include "netware/nwdos.h"
@@ -28,11 +27,9 @@ int16_t FreeDrive(uint8_t drive) {
   uint8_t handle = 0;
   if ((NwDriveInfo(drive, &connection, &handle) & kNetworkFlags) == 0)
     return NW_MAP_NOT_NETWORK_DRIVE;
-  const int16_t preferred = NwPreferredGet();
-  NwPreferredSet(connection);
-  const int16_t code = NwDirHandleFree(handle);
-  NwPreferredSet(static_cast<uint16_t>(preferred));
-  return code;
+  const NwPreferredScope preferred;
+  preferred.Use(connection);
+  return NwDirHandleFree(handle);
 }
 
 // Steps 5 to 9 of NwDriveMap, with the PATH copy loaded and the connection
@@ -80,14 +77,15 @@ int16_t NwDriveMap(uint16_t connection, uint8_t base_drive, const char* path, ui
     return code;
   }
   if (NwSlotInUse(connection) == 0) connection = static_cast<uint16_t>(NwDefaultGet());
-  const int16_t preferred = NwPreferredGet();
-  NwPreferredSet(connection);
-  const int16_t code =
-      MapWithPath(connection, base_drive, path, type, order, letter, search, search_size);
-  // PATH is written back on every success, for plain drives as well; a
-  // PATH that no longer fits the block is left as it was.
-  if (code == 0) MasterEnvSet("PATH", search);
-  NwPreferredSet(static_cast<uint16_t>(preferred));
+  int16_t code = 0;
+  {
+    const NwPreferredScope preferred;
+    preferred.Use(connection);
+    code = MapWithPath(connection, base_drive, path, type, order, letter, search, search_size);
+    // PATH is written back on every success, for plain drives as well; a
+    // PATH that no longer fits the block is left as it was.
+    if (code == 0) MasterEnvSet("PATH", search);
+  }
   std::free(search);
   MasterEnvRelease();
   return code;
@@ -155,54 +153,21 @@ int16_t NwDriveMapPath(uint8_t drive, uint8_t base_drive, const char* path, uint
     if (const int16_t code = NwFindConnection(server, &connection); code != 0) return code;
     if (!base_network || base_connection != connection) base_handle = 0;
   }
-  const int16_t preferred = NwPreferredGet();
-  if (connection != 0) NwPreferredSet(connection);
+  const NwPreferredScope preferred;
+  if (connection != 0) preferred.Use(connection);
   const char letter = static_cast<char>('A' + drive);
   const int16_t code = permanent != 0
                            ? NwDirHandlePerm(base_handle, rest, letter, nullptr, nullptr)
                            : NwDirHandleTemp(base_handle, rest, letter, nullptr, nullptr);
-  if (code != 0) {
-    NwPreferredSet(static_cast<uint16_t>(preferred));
-    return code;
-  }
+  if (code != 0) return code;
   // The shell itself lets go of a permanent handle that the drive held on
   // the same connection; the others are the program's to free.
   uint16_t now = 0;
   NwDriveInfo(drive, &now, nullptr);
   if (old_flags == NW_DRIVE_TEMPORARY ||
       (old_flags == NW_DRIVE_PERMANENT && old_connection != now)) {
-    NwPreferredSet(old_connection);
+    preferred.Use(old_connection);
     NwDirHandleFree(old_handle);
   }
-  NwPreferredSet(static_cast<uint16_t>(preferred));
-  return 0;
-}
-
-int16_t NwDrivePath(uint8_t drive, char* out) {
-  out[0] = '\0';
-  if (drive > kLastDrive) return -1;
-  NwServerInformation info{};
-  if (NwServerInfo(&info) != 0) info.major_version = 0;
-  uint16_t connection = 0;
-  uint8_t handle = 0;
-  const uint8_t flags = NwDriveInfo(drive, &connection, &handle);
-  std::string text;
-  if (info.major_version >= 2 && (flags & kNetworkFlags) != 0) {
-    char name[NW_SERVER_NAME_SIZE];
-    NwServerName(connection, name);
-    const int16_t preferred = NwPreferredGet();
-    NwPreferredSet(connection);
-    char directory[NW_DRIVE_PATH_SIZE];
-    const int16_t code = NwDirPath(handle, directory);
-    NwPreferredSet(static_cast<uint16_t>(preferred));
-    if (code != 0) return -1;
-    text = std::string(name) + "/" + directory;
-  } else {
-    char cwd[64];
-    if (DosGetCwd(drive, cwd) != 0) return -1;
-    text = std::string(1, static_cast<char>('A' + drive)) + ":\\" + cwd;
-  }
-  if (text.size() + 1 > NW_DRIVE_PATH_SIZE) return -1;
-  std::memcpy(out, text.c_str(), text.size() + 1);
   return 0;
 }

@@ -1,6 +1,6 @@
 // The path notations of drive mapping: splitting off a server, parsing a
-// path into server, volume and directory, and the target a drive is mapped
-// to.
+// path into server, volume and directory, the target a drive is mapped
+// to, and a drive's present mapping.
 #include "netware/map_path.h"
 
 #include <algorithm>
@@ -9,12 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "netware/drive_map.h"
 #include "netware/nwconnect.h"
 #include "netware/nwdos.h"
 #include "netware/nwshell.h"
 
 namespace {
+
+constexpr uint8_t kLastDrive = 31;
+constexpr uint8_t kNetworkFlags = NW_DRIVE_PERMANENT | NW_DRIVE_TEMPORARY;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -147,10 +149,8 @@ int16_t ParseInto(const char* path, Parsed& out) {
 }
 
 int16_t Parse(const char* path, Parsed& out) {
-  const int16_t preferred = NwPreferredGet();
-  const int16_t code = ParseInto(path, out);
-  NwPreferredSet(static_cast<uint16_t>(preferred));
-  return code;
+  const NwPreferredScope preferred;
+  return ParseInto(path, out);
 }
 
 }  // namespace
@@ -212,4 +212,35 @@ int16_t NwMapTarget(uint16_t connection, uint8_t base_drive, const char* path, c
     target += path;
   }
   return Put(target, out, NW_DRIVE_PATH_SIZE) ? 0 : NW_MAP_INVALID_PATH;
+}
+
+int16_t NwDrivePath(uint8_t drive, char* out) {
+  out[0] = '\0';
+  if (drive > kLastDrive) return -1;
+  NwServerInformation info{};
+  if (NwServerInfo(&info) != 0) info.major_version = 0;
+  uint16_t connection = 0;
+  uint8_t handle = 0;
+  const uint8_t flags = NwDriveInfo(drive, &connection, &handle);
+  std::string text;
+  if (info.major_version >= 2 && (flags & kNetworkFlags) != 0) {
+    char name[NW_SERVER_NAME_SIZE];
+    NwServerName(connection, name);
+    char directory[NW_DRIVE_PATH_SIZE];
+    int16_t code = 0;
+    {
+      const NwPreferredScope preferred;
+      preferred.Use(connection);
+      code = NwDirPath(handle, directory);
+    }
+    if (code != 0) return -1;
+    text = std::string(name) + "/" + directory;
+  } else {
+    char cwd[64];
+    if (DosGetCwd(drive, cwd) != 0) return -1;
+    text = std::string(1, static_cast<char>('A' + drive)) + ":\\" + cwd;
+  }
+  if (text.size() + 1 > NW_DRIVE_PATH_SIZE) return -1;
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return 0;
 }

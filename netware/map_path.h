@@ -1,4 +1,5 @@
-// The path notations of drive mapping and the steps beneath NwDriveMap.
+// The path notations of drive mapping, a drive's mapping in them, and the
+// result codes of the mapping operations.
 //
 //   SERVER/VOLUME:DIR/SUB   a directory on a named server
 //   VOLUME:DIR              on the server in effect (preferred or default)
@@ -14,6 +15,23 @@
 
 #include <cstddef>
 #include <cstdint>
+
+// Result codes of the mapping operations, besides the shell's own
+// completion codes, which are passed through.
+inline constexpr int16_t NW_MAP_NOT_NETWORK_DRIVE = 0xB1;
+inline constexpr int16_t NW_MAP_NO_FREE_DRIVE = 0xB5;
+inline constexpr int16_t NW_MAP_NO_PATH_MEMORY = 0xB6;
+inline constexpr int16_t NW_MAP_NO_SEARCH_DRIVE = 0xB7;
+inline constexpr int16_t NW_MAP_INVALID_PATH = 0x9C;  // also: a path too long for its buffer
+inline constexpr int16_t NW_MAP_LOCAL_ON_LOCAL = 0xF6;
+inline constexpr int16_t NW_MAP_SERVER_NOT_ATTACHED = 0xF8;
+inline constexpr int16_t NW_MAP_BAD_DRIVE = 0xFB;
+inline constexpr int16_t NW_MAP_NO_DIRECTORY = 0xFF;
+inline constexpr int16_t NW_MAP_NO_ENV_MEMORY = static_cast<int16_t>(0xFFFE);
+
+// Room for every path text of this layer (NwDrivePath's out, NwMapTarget's
+// out), terminating NUL included.
+inline constexpr int NW_DRIVE_PATH_SIZE = 256;
 
 // Buffer sizes, terminating NUL included.
 inline constexpr int NW_MAP_SERVER_SIZE = 48;
@@ -49,26 +67,7 @@ int16_t NwFullPath(const char* path, char* out);
 // NwParsePath, or NW_MAP_NO_DIRECTORY when the base drive has no mapping.
 int16_t NwMapTarget(uint16_t connection, uint8_t base_drive, const char* path, char* out);
 
-// Points drive (0 to 31) at path, relative to base_drive (0 to 31, FFh =
-// none). A path without a server on a local drive changes that drive's
-// current directory (DOS); anything else gets a permanent (permanent = 1)
-// or temporary directory handle from the shell for the drive, and a handle
-// the drive held before is freed when the shell keeps it otherwise. The
-// preferred connection is as it was afterwards. 0, NW_MAP_BAD_DRIVE,
-// NW_MAP_LOCAL_ON_LOCAL, NW_MAP_NO_DIRECTORY, NW_MAP_INVALID_PATH for a
-// path of more than 255 characters, or an error of NwFindConnection or the
-// shell.
-int16_t NwDriveMapPath(uint8_t drive, uint8_t base_drive, const char* path, uint8_t permanent);
-
-// A plain drive (search order 0): NW_MAP_DELETE frees the drive's handle
-// (NW_MAP_NOT_NETWORK_DRIVE for a local or free drive); the other types map
-// the drive to target with a permanent handle.
-int16_t NwMapRegular(uint8_t drive, uint8_t map_type, const char* target);
-
-// Search drive order of the PATH copy path (room size). NW_MAP_DELETE: the
-// drive is the one of element order (given back in *letter); its handle is
-// freed and the element removed (NW_MAP_NOT_NETWORK_DRIVE for a local or
-// free drive). The other types map drive *letter to target with a
-// permanent handle, then put it into PATH at order.
-int16_t NwMapSearch(char* letter, uint16_t order, uint8_t map_type, const char* target, char* path,
-                    size_t size);
+// The current mapping of a drive (0 = A) in the notation NwDriveMap takes:
+// "SERVER/VOLUME:DIR" for a network drive, "X:\DIR" otherwise, into out
+// (NW_DRIVE_PATH_SIZE bytes). 0, or -1 when the drive does not exist.
+int16_t NwDrivePath(uint8_t drive, char* out);

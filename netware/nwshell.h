@@ -73,6 +73,21 @@ int16_t NwShellCall(uint8_t function, const uint8_t* request, uint8_t* reply);
 int16_t NwShellTable(uint8_t table, pc::RealPtr* address);
 void NwPreferredSet(uint16_t connection);
 int16_t NwPreferredGet();
+
+// Keeps the preferred connection of the moment it was made, and sets it
+// back when it goes out of scope, on every way out. Use() makes another
+// connection preferred in between.
+class NwPreferredScope {
+ public:
+  NwPreferredScope() : saved_(static_cast<uint16_t>(NwPreferredGet())) {}
+  ~NwPreferredScope() { NwPreferredSet(saved_); }
+  NwPreferredScope(const NwPreferredScope&) = delete;
+  NwPreferredScope& operator=(const NwPreferredScope&) = delete;
+  void Use(uint16_t connection) const { NwPreferredSet(connection); }
+
+ private:
+  uint16_t saved_;
+};
 int16_t NwDefaultGet();
 int16_t NwServerAttach(uint16_t connection);
 int16_t NwLocalDrives();
