@@ -1,9 +1,13 @@
-# appmgr_subsystem(name DIR dir DEPS deps...): one static library per
-# subsystem from the .cpp files of its folder. A folder with no sources yet
+# appmgr_subsystem(name DIR dir DEPS deps... [EXCLUDE files...]): one
+# static library per subsystem from the .cpp files of its folder, less the
+# files EXCLUDE names (another library's). A folder with no sources yet
 # becomes an interface library so that dependents still configure.
 function(appmgr_subsystem name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE appmgr_warnings)

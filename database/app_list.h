@@ -7,17 +7,10 @@
 #include <cstdint>
 
 #include "database/app_record.h"
+#include "database/storage.h"
 
 extern app_record* app_list;  // the head
 extern int16_t app_count;
-
-// Zero-filled storage for count elements of size bytes. When storage runs
-// out the screen is cleared, the out-of-memory message printed and the
-// program ended with status 0: it never returns null.
-void* alloc_or_die(uint16_t count, uint16_t size);
-
-// A copy of text in storage from alloc_or_die.
-char* dup_text(const char* text);
 
 // Inserts r at its place in name order (behind records of an equal name)
 // and counts it.
@@ -50,9 +43,3 @@ int16_t compare_app_names(const char* a, const char* b);
 // 1 when written; -1 when the file cannot be written, in which case the
 // file that was there before is left exactly as it was.
 int16_t write_database(const char* path);
-
-namespace database_testing {
-// Makes the allocation that many calls from now fail (1 = the next one);
-// 0 turns failure off.
-void fail_allocation_after(long calls);
-}  // namespace database_testing

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "database/app_list.h"
 #include "database/db_state.h"
+#include "database/storage.h"
 #include "netware/diag.h"
 #include "netware/ipx.h"
 #include "netware/nwbytes.h"

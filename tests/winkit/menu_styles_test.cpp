@@ -6,7 +6,7 @@
 
 #include "tests/support/kit_fixture.h"
 #include "winkit/kit.h"
-#include "workstn/utils/manager/appmenu_menus.h"
+#include "workstn/utils/manager/appmenu_menu_styles.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "winkit/window.h"
 #include "workstn/utils/manager/appmenu_colours.h"
 #include "workstn/utils/manager/appmenu_menu.h"
-#include "workstn/utils/manager/appmenu_menus.h"
+#include "workstn/utils/manager/appmenu_menu_styles.h"
 #include "workstn/utils/manager/appmenu_options.h"
 
 namespace appmenu {

@@ -1,4 +1,4 @@
-#include "workstn/utils/manager/appmenu_menus.h"
+#include "workstn/utils/manager/appmenu_menu_styles.h"
 
 #include "winkit/screen.h"
 
