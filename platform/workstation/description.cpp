@@ -123,21 +123,13 @@ class Parser {
       std::string value;
       if (key == "version") {
         if (auto p = String(node, "version", value)) return p;
-        const size_t dot = value.find('.');
-        int major = -1;
-        int minor = -1;
-        if (dot != std::string::npos && dot > 0 && value.size() - dot - 1 == 2) {
-          try {
-            size_t used = 0;
-            major = std::stoi(value.substr(0, dot), &used);
-            if (used != dot) major = -1;
-            minor = std::stoi(value.substr(dot + 1), &used);
-            if (used != 2) minor = -1;
-          } catch (...) {
-            major = -1;
-          }
-        }
-        if (major < 2 || major > 9 || minor < 0) {
+        // Exactly one digit, a dot and two digits: no sign, no blank.
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        const bool form = value.size() == 4 && digit(value[0]) && value[1] == '.' &&
+                          digit(value[2]) && digit(value[3]);
+        const int major = form ? value[0] - '0' : -1;
+        const int minor = form ? (value[2] - '0') * 10 + (value[3] - '0') : -1;
+        if (major < 2) {
           return Problem(
               LineOf(node),
               "the DOS version must look like \"6.22\" (2.00 to 9.99), not \"" + value + "\"");
@@ -209,8 +201,10 @@ class Parser {
             if (auto p = String(v, "directory", directory)) return p;
             directory_line = LineOf(v);
           } else if (k == "capacity") {
-            const std::optional<int64_t> bytes = v.value<int64_t>();
-            if (!v.is_integer() || !bytes || *bytes <= 0) {
+            // Only an integer: a float such as 1e42 has no exact byte count.
+            const std::optional<int64_t> bytes =
+                v.is_integer() ? v.value<int64_t>() : std::optional<int64_t>();
+            if (!bytes || *bytes <= 0) {
               return Problem(LineOf(v), "capacity must be a number of bytes above 0");
             }
             d.capacity = static_cast<uint64_t>(*bytes);
@@ -258,7 +252,9 @@ class Parser {
   std::optional<FileProblem> Interpreter(const toml::table& t) {
     for (auto&& [key, node] : t) {
       if (key == "environment_size") {
-        std::optional<int64_t> v = node.value<int64_t>();
+        // Only an integer: 1024.0 or 1e42 is not a number of bytes.
+        const std::optional<int64_t> v =
+            node.is_integer() ? node.value<int64_t>() : std::optional<int64_t>();
         if (!v || *v < 16 || *v > 32768) {
           return Problem(LineOf(node),
                          "environment_size must be a number of bytes from 16 to 32768");
