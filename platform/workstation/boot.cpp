@@ -108,11 +108,7 @@ bool BootedWorkstation::Start(const BootConfig& config, std::string& error) {
   State state;
   if (use_state_) {
     state_path_ = config.state_path;
-    if (state_path_.empty()) {
-      state_path_ = (description_path.empty() && !description_.built_in)
-                        ? description_.base_dir + "/workstation.state.toml"
-                        : StatePathFor(description_, description_path);
-    }
+    if (state_path_.empty()) state_path_ = StatePathFor(description_, description_path);
     if (!lock_.Acquire(state_path_, error)) return false;
     if (auto p = ReadState(state_path_, state)) {
       error = p->ToString();

@@ -1,11 +1,14 @@
 #include "platform/workstation/state.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,12 +24,13 @@ std::vector<StateSection>& Registry() {
   return sections;
 }
 
+// Directories made for the state are the user's alone.
 bool MakeDirectories(const std::string& dir) {
   std::string partial;
   for (size_t i = 0; i <= dir.size(); ++i) {
     if (i == dir.size() || (dir[i] == '/' && i != 0)) {
       partial = dir.substr(0, i);
-      if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+      if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
   }
   return true;
@@ -36,6 +40,118 @@ std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return path;
+  return std::string(buf) + "/" + path;
+}
+
+// The directory for the state files that do not live beside their
+// description, made on first use.
+std::string UserStateDirectory() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && *xdg == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
+    base = std::string(home) + "/.local/state";
+  } else if (const struct passwd* pw = ::getpwuid(::geteuid());
+             pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/') {
+    base = std::string(pw->pw_dir) + "/.local/state";
+  } else {
+    // No home at all: a directory of this user's own in the shared
+    // temporary directory; one that someone else made first is refused
+    // when the state is written (CheckStateDirectory).
+    const char* tmp = std::getenv("TMPDIR");
+    base = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/appmanager-" +
+           std::to_string(::geteuid());
+  }
+  return base + "/appmanager";
+}
+
+// A state file name under the user's state directory for a host path:
+// the path's last component (readable), then a hash of the whole path, so
+// that two paths never share a state.
+std::string KeyedName(const std::string& path) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const char ch : path) {
+    hash ^= static_cast<unsigned char>(ch);
+    hash *= 1099511628211ull;
+  }
+  std::string leaf = path.substr(path.find_last_of('/') + 1);
+  if (leaf.size() > 5 && leaf.compare(leaf.size() - 5, 5, ".toml") == 0)
+    leaf.resize(leaf.size() - 5);
+  std::string readable;
+  for (const char ch : leaf) {
+    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                       (ch >= '0' && ch <= '9') || ch == '-' || ch == '_' || ch == '.';
+    if (readable.size() < 40) readable.push_back(plain ? ch : '_');
+  }
+  if (readable.empty() || readable.front() == '.') readable.insert(readable.begin(), 'd');
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return readable + "-" + digits + ".state.toml";
+}
+
+// True when dir is a directory that the user owns and no one else may
+// write in, below directories where no one else can move or replace it
+// (each the user's or the system's, and writable by others only with the
+// sticky bit, as /tmp is): nobody else can put a file or a link there.
+bool OwnedByUser(const std::string& dir) {
+  const std::string absolute = Absolute(dir);
+  struct stat st;
+  if (::stat(absolute.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return false;
+  }
+  for (std::string up = DirectoryOf(absolute); up != "/" && up != "."; up = DirectoryOf(up)) {
+    if (::stat(up.c_str(), &st) != 0) return false;
+    const bool owner_ok = st.st_uid == ::geteuid() || st.st_uid == 0;
+    const bool others_write = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (!owner_ok || (others_write && (st.st_mode & S_ISVTX) == 0)) return false;
+  }
+  return true;
+}
+
+bool CheckStateDirectory(const std::string& dir, std::string& error) {
+  if (!MakeDirectories(dir)) {
+    error = "cannot make " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!OwnedByUser(dir)) {
+    error = "the state directory " + dir + " is not yours alone (others may write in it)";
+    return false;
+  }
+  return true;
+}
+
+// Reads a whole file without following a link; false when there is none.
+bool ReadExisting(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  text.clear();
+  char buf[8192];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return n == 0;
+}
+
+// Creates path for writing: exclusively, never through a link. A file left
+// by an earlier run of this process id (the directory is the user's alone,
+// so nothing else can be there) is removed first.
+int CreateFresh(const std::string& path) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    if (::unlink(path.c_str()) != 0) return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
@@ -53,18 +169,24 @@ void RegisterStateSection(StateSection section) {
 const std::vector<StateSection>& StateSections() { return Registry(); }
 
 std::string StatePathFor(const Description& description, const std::string& description_path) {
-  if (description.built_in || description_path.empty()) {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && *xdg == '/') {
-      base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-      base = std::string(home) + "/.local/state";
-    } else {
-      base = "/tmp";
+  if (description.built_in) {
+    // The built-in workstation is its drive C: directory.
+    std::string c_directory = ".";
+    for (const DriveDescription& d : description.drives) {
+      if (d.drive == 2) c_directory = d.host_directory;
     }
-    return base + "/appmanager/workstation.state.toml";
+    return UserStateDirectory() + "/built-in/" + KeyedName(Absolute(c_directory));
   }
-  std::string stem = description_path;
+  // A description given as text stands for workstation.toml in its folder.
+  const std::string path =
+      description_path.empty()
+          ? (description.base_dir.empty() ? std::string(".") : description.base_dir) +
+                "/workstation.toml"
+          : description_path;
+  if (!OwnedByUser(DirectoryOf(Absolute(path)))) {
+    return UserStateDirectory() + "/descriptions/" + KeyedName(Absolute(path));
+  }
+  std::string stem = path;
   if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".toml") == 0)
     stem.resize(stem.size() - 5);
   return stem + ".state.toml";
@@ -127,10 +249,7 @@ std::optional<FileProblem> ReadState(const std::string& path, State& out) {
 bool WriteState(const std::string& path, const std::vector<std::string>& environment,
                 const toml::table& sections, std::string& error) {
   const std::string dir = DirectoryOf(path);
-  if (!MakeDirectories(dir)) {
-    error = "cannot make " + dir + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!CheckStateDirectory(dir, error)) return false;
   toml::table root = sections;
   toml::array vars;
   for (const std::string& v : environment) vars.push_back(BytesToUtf8(v));
@@ -142,9 +261,12 @@ bool WriteState(const std::string& path, const std::vector<std::string>& environ
           "# Written by the programs; `workstation reset` removes it.\n\n"
        << root << "\n";
   const std::string body = text.str();
+  // An unchanged state stays as it is: no write, no flush to the disc.
+  std::string existing;
+  if (ReadExisting(path, existing) && existing == body) return true;
 
   const std::string temp = path + ".tmp." + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = CreateFresh(temp);
   if (fd < 0) {
     error = "cannot write " + temp + ": " + std::strerror(errno);
     return false;
@@ -187,14 +309,23 @@ bool RemoveState(const std::string& path, std::string& error) {
 bool StateLock::Acquire(const std::string& state_path, std::string& error) {
   Release();
   const std::string dir = DirectoryOf(state_path);
-  if (!MakeDirectories(dir)) {
-    error = "cannot make " + dir + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!CheckStateDirectory(dir, error)) return false;
+  // The lock file is made exclusively or, when it is there already, opened
+  // without following a link and taken only as a plain file of the user's
+  // with no other name.
   const std::string lock = state_path + ".lock";
-  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0 && errno == EEXIST) fd_ = ::open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd_ < 0) {
     error = "cannot open " + lock + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      st.st_nlink != 1) {
+    error = "the lock file " + lock + " is not a plain file of yours";
+    ::close(fd_);
+    fd_ = -1;
     return false;
   }
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;

@@ -30,8 +30,13 @@ void RegisterStateSection(StateSection section);
 const std::vector<StateSection>& StateSections();
 
 // Where the state of a description is kept: <name>.state.toml beside a
-// description file; for the built-in description, workstation.state.toml
-// in $XDG_STATE_HOME/appmanager (or ~/.local/state/appmanager).
+// description file (a description given as text stands for
+// workstation.toml in its base directory), when that folder is the user's
+// alone. Otherwise (a shared or installed description), and for the
+// built-in workstation, in the user's state directory ($XDG_STATE_HOME,
+// else ~/.local/state, then appmanager/), keyed by the description's path,
+// or for the built-in workstation by the directory that is its drive C:,
+// so that two folders are two workstations.
 std::string StatePathFor(const Description& description, const std::string& description_path);
 
 struct State {
@@ -46,8 +51,10 @@ struct State {
 // file and line.
 std::optional<FileProblem> ReadState(const std::string& path, State& out);
 
-// Writes the state atomically: a temporary file beside it, flushed to disc,
-// then renamed over it. False (with a reason) on failure.
+// Writes the state atomically: a temporary file beside it (created
+// exclusively, never through a link), flushed to disc, then renamed over
+// it. A state that has not changed is left as it is. The directory must
+// be the user's alone. False (with a reason) on failure.
 bool WriteState(const std::string& path, const std::vector<std::string>& environment,
                 const toml::table& sections, std::string& error);
 
