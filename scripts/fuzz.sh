@@ -73,8 +73,10 @@ fi
 
 echo "fuzz: building ${#targets[@]} target(s) with clang into $build_dir"
 if [ ! -f "$build_dir/build.ninja" ]; then
+  # Warnings are the ordinary builds' business (the sanitizer build makes
+  # them errors under clang); a fuzzing build takes the code as it is.
   CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DAPPMGR_FUZZ=ON -DAPPMGR_TESTS=OFF \
-    -DAPPMGR_BENCH=OFF -DAPPMGR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DAPPMGR_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build_dir" --target "${targets[@]/%/_fuzz}" -- -j"$(nproc)"
 
@@ -90,7 +92,7 @@ for t in "${targets[@]}"; do
   how="1 worker"
   if [ "$long" = 1 ]; then
     args+=(-fork="$workers")
-    how="$workers workers"
+    how="$workers worker(s)"
   fi
   echo "fuzz: $t for ${seconds}s, $how"
   status=0
