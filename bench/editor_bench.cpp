@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/program_state.h"
 #include "platform/workstation.h"
 #include "winkit/kit.h"
 
@@ -23,7 +24,7 @@ std::unique_ptr<pc::Workstation> BootHeadless() {
   config.use_state = false;
   config.console.headless = true;
   auto station = pc::Workstation::Boot(config);
-  winkit::Reset();
+  pc::ResetProgramState();
   return station;
 }
 
@@ -78,7 +79,7 @@ void BM_KeystrokeInAFullBuffer(benchmark::State& state) {
     state.SkipWithError("a keystroke took more than a millisecond");
   }
   EditClose(ed);
-  winkit::Reset();
+  pc::ResetProgramState();
   station->Shutdown();
 }
 BENCHMARK(BM_KeystrokeInAFullBuffer);

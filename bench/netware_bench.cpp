@@ -12,6 +12,7 @@
 #include "database/db_state.h"
 #include "netware/servers.h"
 #include "platform/netware/network.h"
+#include "platform/program_state.h"
 #include "platform/workstation.h"
 #include "winkit/screen.h"
 
@@ -49,7 +50,7 @@ void BM_FindFileServers(benchmark::State& state) {
     config.use_state = false;
     config.console.headless = true;
     std::unique_ptr<pc::Workstation> ws = pc::Workstation::Boot(config);
-    winkit::Reset();
+    pc::ResetProgramState();
     ScreenInit(0);
     pc::netware::Network& net = *pc::netware::Network::Of(ws->machine());
     const uint32_t t0 = net.Ticks();
@@ -63,7 +64,7 @@ void BM_FindFileServers(benchmark::State& state) {
       state.SkipWithError("the search did not find 8 servers with 32 volumes");
     idle += net.relinquish_count();
     ticks += net.Ticks() - t0;
-    winkit::Reset();
+    pc::ResetProgramState();
     ws.reset();
     state.ResumeTiming();
   }

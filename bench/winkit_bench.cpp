@@ -18,6 +18,7 @@
 
 #include "platform/bios/video.h"
 #include "platform/machine.h"
+#include "platform/program_state.h"
 #include "platform/terminal/renderer.h"
 #include "platform/workstation.h"
 #include "winkit/kit.h"
@@ -31,7 +32,7 @@ std::unique_ptr<pc::Workstation> BootHeadless() {
   config.use_state = false;
   config.console.headless = true;
   auto station = pc::Workstation::Boot(config);
-  winkit::Reset();
+  pc::ResetProgramState();
   return station;
 }
 

@@ -7,9 +7,6 @@
 #include <iterator>
 #include <vector>
 
-app_record* app_list = nullptr;
-int16_t app_count = 0;
-
 namespace {
 
 int8_t fold(char c) {

@@ -7,10 +7,8 @@
 #include <cstdint>
 
 #include "database/app_record.h"
+#include "database/list_state.h"  // app_list (the head) and app_count
 #include "database/storage.h"
-
-extern app_record* app_list;  // the head
-extern int16_t app_count;
 
 // Inserts r at its place in name order (behind records of an equal name)
 // and counts it.

@@ -9,11 +9,6 @@
 #include "winkit/screen.h"
 #include "winkit/window.h"
 
-int16_t pick_row = 0;
-int16_t pick_top = 0;
-int16_t multi_select_mode = 0;
-int16_t* pick_marks = nullptr;
-
 namespace {
 
 constexpr int kPage = 19;

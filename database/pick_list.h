@@ -5,17 +5,16 @@
 
 #include <cstdint>
 
-// The highlighted row and the first row of its 19-row page, kept from one
-// call to the next (appadmin resumes on them).
-extern int16_t pick_row;
-extern int16_t pick_top;
+#include "database/list_state.h"
 
-// Multi-select mode (appadmin's copy dialog): every row starts selected,
+// pick_row and pick_top (list_state.h): the highlighted row and the first row
+// of its 19-row page, kept from one call to the next (appadmin resumes on
+// them).
+//
+// multi_select_mode (appadmin's copy dialog): every row starts selected,
 // Space flips a row, Enter returns 4. pick_marks then holds app_count + 1
 // words, 0 for a selected row and 1 for a deselected one; it is allocated
 // by pick_application and belongs to the caller afterwards.
-extern int16_t multi_select_mode;
-extern int16_t* pick_marks;
 
 // Writes one row per application into the current window: the name at
 // column 5, and in multi-select mode "*" at column 3.

@@ -53,13 +53,18 @@ constexpr uint16_t kDisconnectHeader = kDisconnectEcb + 48;
 constexpr uint16_t kBlockSize = kDisconnectHeader + SpxHeaderLayout::kSize;
 static_assert(EcbSize(2) <= 48 && EcbSize(1) <= 48);
 
-const int kBlockKey = 1;
-// The socket and connection DiagBegin opened last, per machine.
-const int kSocketKey = 2;
-const int kConnectionKey = 3;
+// What the diagnostic calls keep per machine: their block in conventional
+// memory, and the socket and connection DiagBegin opened last.
+struct DiagMachineState {
+  pc::RealPtr block = 0;
+  uint16_t socket = 0;
+  uint16_t connection = 0;
+};
+
+DiagMachineState& ThisMachine() { return pc::CurrentMachine().State<DiagMachineState>(); }
 
 pc::RealPtr Block(uint16_t offset) {
-  uint32_t& block = pc::CurrentMachine().Slot(&kBlockKey);
+  pc::RealPtr& block = ThisMachine().block;
   if (block == 0) block = pc::AllocStatic(kBlockSize);
   return block + offset;
 }
@@ -160,8 +165,8 @@ int16_t DiagBegin(uint8_t* address, uint8_t* components, uint16_t* connection) {
   if (result != 0) {
     IpxSocketClose(socket);
   } else {
-    pc::CurrentMachine().Slot(&kSocketKey) = socket;
-    pc::CurrentMachine().Slot(&kConnectionKey) = *connection;
+    ThisMachine().socket = socket;
+    ThisMachine().connection = *connection;
   }
   return result;
 }
@@ -213,10 +218,10 @@ int16_t DiagEnd(uint16_t connection) {
   if (SpxConnectionStatus(connection, status) != 0) {
     // A connection the server ended is gone, but the socket DiagBegin
     // opened for it still holds listens: it is closed all the same.
-    uint32_t& socket = pc::CurrentMachine().Slot(&kSocketKey);
-    if (socket != 0 && pc::CurrentMachine().Slot(&kConnectionKey) == connection) {
-      IpxSocketClose(static_cast<uint16_t>(socket));
-      socket = 0;
+    DiagMachineState& machine = ThisMachine();
+    if (machine.socket != 0 && machine.connection == connection) {
+      IpxSocketClose(machine.socket);
+      machine.socket = 0;
     }
     return DIAG_NO_STATUS;
   }
@@ -229,7 +234,7 @@ int16_t DiagEnd(uint16_t connection) {
   const int16_t result = IpxEcbCompletion(ecb) != 0 ? DIAG_DISCONNECT_FAILED : 0;
   // Closing the socket also ends the listens still posted on it.
   IpxSocketClose(socket);
-  pc::CurrentMachine().Slot(&kSocketKey) = 0;
+  ThisMachine().socket = 0;
   return result;
 }
 

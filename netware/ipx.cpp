@@ -7,9 +7,11 @@
 namespace {
 
 // The entry point IpxInit found, per machine; 0 for none.
-const int kEntryKey = 0;
+struct IpxMachineState {
+  pc::RealPtr entry = 0;
+};
 
-pc::RealPtr Entry() { return pc::CurrentMachine().Slot(&kEntryKey); }
+pc::RealPtr& Entry() { return pc::CurrentMachine().State<IpxMachineState>().entry; }
 
 // Calls function bx at the entry with the other registers as given.
 void Call(uint16_t bx, pc::Regs& r) {
@@ -55,7 +57,7 @@ int16_t IpxInit() {
   pc::Regs r;
   r.ax = 0x7A00;
   pc::Int86(0x2F, r);
-  uint32_t& entry = pc::CurrentMachine().Slot(&kEntryKey);
+  pc::RealPtr& entry = Entry();
   entry = r.al() == 0xFF ? pc::RealMake(r.es, r.di) : 0;
   return entry != 0 ? 0 : IPX_NOT_LOADED;
 }

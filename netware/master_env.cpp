@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "netware/netware_state.h"
 #include "netware/nwdos.h"
 #include "netware/nwshell.h"
 #include "platform/machine.h"
@@ -14,12 +15,8 @@ constexpr uint16_t kMcbSizeOffset = 3;
 
 long g_fail_countdown = 0;
 
-struct Copy {
-  char* bytes = nullptr;
-  size_t size = 0;
-  uint16_t segment = 0;
-};
-Copy g_copy;
+using Copy = MasterEnvCopy;
+Copy& g_copy = netware_state.master_env;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -15,8 +15,6 @@
 #include "winkit/screen.h"
 #include "winkit/window.h"
 
-NwFileServerEntry* FileServerTable = nullptr;
-
 namespace {
 
 constexpr int kPageEntries = 10;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "netware/netware_state.h"
+
 inline constexpr int NW_MAX_VOLUMES = 32;
 
 // One file server that has at least one volume.
@@ -21,8 +23,8 @@ static_assert(sizeof(NwFileServerEntry) == 562);
 
 // The table of the last successful FindFileServers, kept for the rest of
 // the run; its length is the server count that call reported. Null before
-// the first search and after a search that found nothing.
-extern NwFileServerEntry* FileServerTable;
+// the first search and after a search that found nothing. It is a member
+// of netware_state (netware_state.h).
 
 // Finds the file servers and their volumes while the "Looking For" /
 // "File Servers" window is shown. 1 when at least one volume was found,

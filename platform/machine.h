@@ -86,10 +86,16 @@ class Machine {
   void CallFar(RealPtr address, Regs& r);
   bool HasFarEntry(RealPtr address) const { return far_entries_.count(address) != 0; }
 
-  // A word of this machine's own for a module that keeps, say, the address
-  // of a block it placed in conventional memory: 0 until set, and fresh on
-  // every new machine. key is any address unique to the module.
-  uint32_t& Slot(const void* key) { return slots_[key]; }
+  // A module's own state for this machine (say, the address of a block it
+  // placed in conventional memory): one T per machine, value-initialised
+  // on first use and fresh on every new machine. Program-wide state that
+  // is not tied to the machine lives in program_state.h instead.
+  template <class T>
+  T& State() {
+    std::shared_ptr<void>& held = states_[&kStateKey<T>];
+    if (held == nullptr) held = std::make_shared<T>();
+    return *static_cast<T*>(held.get());
+  }
 
  private:
   std::unique_ptr<Memory> memory_;
@@ -98,7 +104,10 @@ class Machine {
   std::map<uint16_t, PortReader> port_readers_;
   std::map<uint16_t, PortWriter> port_writers_;
   std::map<RealPtr, FarEntry> far_entries_;
-  std::map<const void*, uint32_t> slots_;
+  // One key per state type: the address of a variable of that type's own.
+  template <class T>
+  static constexpr char kStateKey = 0;
+  std::map<const void*, std::shared_ptr<void>> states_;
 };
 
 // The machine the running program lives on. Tests make their own and

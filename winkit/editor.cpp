@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/program_state.h"
 #include "winkit/editor_ops.h"
 
 EditHookFn EditHookBeforeKey = nullptr;
@@ -17,6 +18,9 @@ namespace winkit::edit {
 namespace {
 
 int16_t I16(int v) { return static_cast<int16_t>(v); }
+
+void ResetEditor();
+const pc::ProgramStateReset joined{"winkit", ResetEditor};
 
 void ResetEditor() {
   EditHookBeforeKey = nullptr;
@@ -153,7 +157,6 @@ void Show(EditRecord& ed) {
 using namespace winkit::edit;
 
 EditRecord* EditOpen(int top, int left, int bottom, int right, int capacity) {
-  winkit::AddResetAction(ResetEditor);
   const int16_t win = WinOpenDefault(top, left, bottom, right, nullptr);
   if (win < 0) return nullptr;
   WinRecord& w = WinTable[win];

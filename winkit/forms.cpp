@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/program_state.h"
 #include "winkit/keys.h"
 #include "winkit/screen.h"
 #include "winkit/status.h"
@@ -42,6 +43,9 @@ void FreeFields(FormRecord& form) {
   form.current = nullptr;
   form.start = nullptr;
 }
+
+void ResetForms();
+const pc::ProgramStateReset joined{"winkit", ResetForms};
 
 void ResetForms() {
   while (all_forms != nullptr) {
@@ -229,7 +233,6 @@ FormRecord* FormCreate(const char* name) {
     std::strncpy(form->name, name, sizeof form->name - 1);
     form->name[sizeof form->name - 1] = '\0';
   }
-  AddResetAction(ResetForms);
   return form;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/machine.h"
+#include "platform/program_state.h"
 #include "winkit/window.h"
 #include "winkit/winmove.h"
 
@@ -110,6 +111,8 @@ int16_t move_in_progress = 0;
 int16_t last_key_extended = 0;
 int16_t beep_flag = 1;
 
+namespace {
+
 void ResetKeys() {
   KeyFieldUp = KEY_UP;
   KeyFieldDown = KEY_DOWN;
@@ -151,6 +154,11 @@ void ResetKeys() {
   beep_flag = 1;
   ResetBindings();
 }
+
+// Each file of the kit joins the program's state with its own reset.
+const pc::ProgramStateReset joined{"winkit", ResetKeys};
+
+}  // namespace
 
 }  // namespace winkit
 

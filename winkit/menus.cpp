@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/program_state.h"
 #include "winkit/screen.h"
 
 MenuHookFn MenuHookBeforeRun = nullptr;
@@ -61,7 +62,7 @@ void ResetMenus() {
   MenuHookAfterAction = nullptr;
 }
 
-void RegisterReset() { AddResetAction(ResetMenus); }
+const pc::ProgramStateReset joined{"winkit", ResetMenus};
 
 int TextLength(const char* text) {
   return text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
@@ -78,7 +79,6 @@ using namespace winkit;
 
 int16_t MenuStyleDefine(const char* name, unsigned flags, int width, int attrNormal,
                         int attrHighlighted, int attrInactive, int attrBorder, int extra) {
-  RegisterReset();
   MenuStyle* tail = nullptr;
   for (MenuStyle* s = menu_styles; s != nullptr; s = s->next) {
     if (s->check != MENU_STYLE_CHECK) {
@@ -146,7 +146,6 @@ int16_t MenuStyleDelete(const char* name) {
 MenuRecord* MenuCreate(int row, int col, int width, const char* title, unsigned flags,
                        int attrNormal, int attrHighlighted, int attrInactive, int attrBorder,
                        int extra, const void* helpContext) {
-  RegisterReset();
   auto* menu = new (std::nothrow) MenuRecord{};
   if (menu == nullptr) {
     KitErrno = KIT_OUT_OF_MEMORY;

@@ -7,6 +7,7 @@
 
 #include "platform/crt.h"
 #include "platform/machine.h"
+#include "platform/program_state.h"
 #include "winkit/window.h"
 
 namespace {
@@ -178,28 +179,10 @@ struct InitialScreenState {
   InitialScreenState() { ResetScreenState(); }
 } initial_screen_state;
 
+// Each file of the kit joins the program's state with its own reset.
+const pc::ProgramStateReset joined{"winkit", ResetScreenState};
+
 }  // namespace
-
-namespace {
-constexpr int kMaxResetActions = 16;
-void (*reset_actions[kMaxResetActions])() = {};
-int reset_action_count = 0;
-}  // namespace
-
-void AddResetAction(void (*action)()) {
-  for (int i = 0; i < reset_action_count; ++i) {
-    if (reset_actions[i] == action) return;
-  }
-  if (reset_action_count < kMaxResetActions) reset_actions[reset_action_count++] = action;
-}
-
-void Reset() {
-  for (int i = 0; i < reset_action_count; ++i) reset_actions[i]();
-  ResetWindows();
-  ResetKeys();
-  ResetStatus();
-  ResetScreenState();
-}
 
 }  // namespace winkit
 

@@ -168,19 +168,10 @@ void BiosScroll(bool up, int lines, int top, int left, int bottom, int right, in
 // the background image.
 void TakeScreenAsBackground();
 
-// Puts every kit global (screen, windows, keys, bindings, status line) back
-// to its starting value and frees what the kit allocated, so that one
-// process can run the kit more than once (tests). Programs never call it.
-void Reset();
-
-// Parts of Reset owned by the other kit files.
-void ResetWindows();
-void ResetKeys();
-void ResetStatus();
-
-// Adds an action that Reset runs first (for kit components with globals of
-// their own: forms, menus, the editor). At most 16 actions; an action
-// added twice runs once.
-void AddResetAction(void (*action)());
+// The kit's program-wide state (screen, windows, keys, bindings, status
+// line, menus, forms, the editor) is reset by pc::ResetProgramState()
+// (platform/program_state.h): each kit file joins it with a reset of its
+// own that frees what the file allocated and puts its globals back to
+// their starting values.
 
 }  // namespace winkit

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/program_state.h"
 #include "winkit/window.h"
 
 namespace winkit {
@@ -14,12 +15,19 @@ int16_t status_row = 0;
 int16_t status_col = 0;
 int16_t status_length = 0;
 
+namespace {
+
 void ResetStatus() {
   status_window = 0;
   status_row = 0;
   status_col = 0;
   status_length = 0;
 }
+
+// Each file of the kit joins the program's state with its own reset.
+const pc::ProgramStateReset joined{"winkit", ResetStatus};
+
+}  // namespace
 
 void StatusText(const char* text, int attr) {
   if (status_window == 0) return;

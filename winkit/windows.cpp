@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/program_state.h"
 #include "winkit/window.h"
 
 namespace {
@@ -83,6 +84,8 @@ void PrepareRootWindow() {
   FillContents(root);
 }
 
+namespace {
+
 void ResetWindows() {
   for (WinRecord& w : WinTable) FreeRecord(w);
   WinCurrent = 0;
@@ -91,6 +94,11 @@ void ResetWindows() {
   shown_count = 0;
   std::fill(std::begin(z_order), std::end(z_order), int16_t{0});
 }
+
+// Each file of the kit joins the program's state with its own reset.
+const pc::ProgramStateReset joined{"winkit", ResetWindows};
+
+}  // namespace
 
 void ParkCursor() { BiosSetCursor(kParkRow, kParkCol); }
 

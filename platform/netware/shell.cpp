@@ -8,13 +8,11 @@ namespace pc::netware {
 
 namespace {
 
-// Networks of the machines booted in this process; a machine's slot holds
-// its index plus one.
-std::vector<std::weak_ptr<Network>>& Registry() {
-  static std::vector<std::weak_ptr<Network>> networks;
-  return networks;
-}
-const int kRegistryKey = 0;
+// The network installed on a machine. The machine's handlers keep the
+// network alive as long as the machine; this only finds it again.
+struct InstalledNetwork {
+  std::weak_ptr<Network> network;
+};
 
 constexpr uint8_t kShellFunctions[] = {0xBA, 0xDA, 0xDB, 0xE2, 0xE3, 0xE9, 0xEF, 0xF0, 0xF1};
 
@@ -64,8 +62,7 @@ Network::Network(Machine& machine, Dos& dos, const NetworkDescription& descripti
 std::shared_ptr<Network> Network::Install(Machine& machine, Dos& dos,
                                           const NetworkDescription& description) {
   auto n = std::make_shared<Network>(machine, dos, description);
-  Registry().push_back(n);
-  machine.Slot(&kRegistryKey) = static_cast<uint32_t>(Registry().size());
+  machine.State<InstalledNetwork>().network = n;
   if (description.shell) {
     for (uint8_t ah : kShellFunctions) {
       dos.SetFunction(ah, [n](Regs& r) -> uint16_t { return n->ShellFunction(r); });
@@ -86,9 +83,7 @@ std::shared_ptr<Network> Network::Install(Machine& machine, Dos& dos,
 }
 
 Network* Network::Of(Machine& machine) {
-  const uint32_t index = machine.Slot(&kRegistryKey);
-  if (index == 0 || index > Registry().size()) return nullptr;
-  return Registry()[index - 1].lock().get();
+  return machine.State<InstalledNetwork>().network.lock().get();
 }
 
 int Network::ServerAt(const uint8_t* network, const uint8_t* node) const {

@@ -7,6 +7,7 @@
 
 #include "database/app_list.h"
 #include "platform/crt.h"
+#include "platform/program_state.h"
 #include "tests/support/app_maker.h"
 #include "tests/support/child_run.h"
 #include "tests/support/test_workstation.h"
@@ -19,11 +20,8 @@ using testing_db::make_app;
 
 class AppListTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clear_app_list();
-    app_count = 0;
-  }
-  void TearDown() override { free_whole_list(); }
+  void SetUp() override { pc::ResetProgramState(); }
+  void TearDown() override { pc::ResetProgramState(); }
 };
 
 TEST(CompareAppNames, OrderingRule) {

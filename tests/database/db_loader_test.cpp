@@ -7,6 +7,7 @@
 #include "database/app_list.h"
 #include "database/db_loader.h"
 #include "database/db_state.h"
+#include "platform/program_state.h"
 #include "tests/support/app_maker.h"
 #include "tests/support/child_run.h"
 #include "tests/support/db_builder.h"
@@ -62,16 +63,8 @@ Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 class LoadDatabaseTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clear_app_list();
-    app_count = 0;
-    database_modified = 0;
-    menu_mode = 1;
-  }
-  void TearDown() override {
-    testing_db::free_whole_list();
-    menu_mode = 1;
-  }
+  void SetUp() override { pc::ResetProgramState(); }
+  void TearDown() override { pc::ResetProgramState(); }
 
   int16_t load(const Bytes& file) {
     ws_.WriteFile("APPLFILE.DAT", file);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/app_list.h"
+#include "platform/program_state.h"
 #include "tests/support/app_maker.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/test_workstation.h"
@@ -26,11 +27,8 @@ std::string hex(const std::vector<uint8_t>& bytes) {
 
 class WriteDatabaseTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clear_app_list();
-    app_count = 0;
-  }
-  void TearDown() override { testing_db::free_whole_list(); }
+  void SetUp() override { pc::ResetProgramState(); }
+  void TearDown() override { pc::ResetProgramState(); }
 
   std::vector<uint8_t> written(const char* dos_name = "C:\\APPLFILE.DAT") {
     EXPECT_EQ(write_database(dos_name), 1);

@@ -14,6 +14,7 @@
 #include "database/db_state.h"
 #include "database/pick_list.h"
 #include "platform/program.h"
+#include "platform/program_state.h"
 #include "platform/terminal/key_script.h"
 #include "tests/support/app_maker.h"
 #include "tests/support/kit_fixture.h"
@@ -115,18 +116,9 @@ class AdminBench : public ::testing::Test {
   explicit AdminBench(const char* network = kNetwork) : ws_(network) {}
 
   void SetUp() override {
-    testing_db::free_whole_list();
-    winkit::Reset();
+    pc::ResetProgramState();
     ScreenInit(0);
     menu_mode = 0;
-    batch_mode = 0;
-    escape_disabled = 0;
-    database_modified = 0;
-    multi_select_mode = 0;
-    pick_row = 0;
-    pick_top = 0;
-    appadmin::reset_admin_state();
-    appadmin::reset_panel_state();
     appadmin::write_admin_schemes(1);
     appadmin::set_current_path("APPLFILE.DAT");
     KeySetFilter(KeyDispatch);
@@ -148,10 +140,7 @@ class AdminBench : public ::testing::Test {
   void TearDown() override {
     pc::SetProgramExit(nullptr);
     captured = nullptr;
-    testing_db::free_whole_list();
-    appadmin::reset_panel_state();
-    appadmin::reset_admin_state();
-    winkit::Reset();
+    pc::ResetProgramState();
   }
 
   // The keys the code under test will read; the screen is captured at

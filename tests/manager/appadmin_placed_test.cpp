@@ -10,6 +10,7 @@
 
 #include "database/app_list.h"
 #include "database/db_state.h"
+#include "platform/program_state.h"
 #include "tests/support/app_maker.h"
 #include "tests/support/kit_fixture.h"
 #include "winkit/kit.h"
@@ -60,11 +61,10 @@ std::string run_admin(void (*operation)(), const std::string& keys) {
   targets.clear();
   kit_test::RunKit(
       [&] {
+        pc::ResetProgramState();
         ScreenInit(0);
         write_admin_schemes(1);
-        reset_admin_state();
         std::strcpy(database_display_name, "TEST.DAT");
-        database_modified = 0;
         KeySetFilter(KeyDispatch);
         KeyDefine(KEY_F1, toggle_volumes_window, 0);
         KeyDefine(KEY_TAB, fake_panel, 0);

@@ -15,6 +15,7 @@
 #include "platform/crt.h"
 #include "platform/machine.h"
 #include "platform/program.h"
+#include "platform/program_state.h"
 #include "tests/support/app_maker.h"
 #include "tests/support/kit_fixture.h"
 #include "tests/support/test_workstation.h"
@@ -61,9 +62,7 @@ class CdLaunchTest : public ::testing::Test {
   explicit CdLaunchTest(const std::string& extra = kNetwork, const std::string& keys = "")
       : ws_(extra, keys) {}
   void SetUp() override {
-    clear_app_list();
-    app_count = 0;
-    winkit::Reset();
+    pc::ResetProgramState();
     ScreenInit(0);
     appmenu::init_settings();
     ASSERT_EQ(query_tavix_servers(), 1);
@@ -71,8 +70,7 @@ class CdLaunchTest : public ::testing::Test {
   }
   void TearDown() override {
     pc::SetProgramExit(nullptr);
-    testing_db::free_whole_list();
-    winkit::Reset();
+    pc::ResetProgramState();
   }
 
   struct UnitView {

@@ -13,6 +13,7 @@
 #include "platform/crt.h"
 #include "platform/machine.h"
 #include "platform/program.h"
+#include "platform/program_state.h"
 #include "tests/support/app_maker.h"
 #include "tests/support/child_run.h"
 #include "tests/support/test_workstation.h"
@@ -113,7 +114,7 @@ TEST(SetParentVariable, NoRoomEndsBeforeAnythingChanges) {
   // 64 bytes, of which the strings take 57: room for no new variable.
   testing_ws::TestWorkstation ws(
       environment_toml(64, {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\BIN", "X=12345678901"}));
-  winkit::Reset();
+  pc::ResetProgramState();
   ScreenInit(0);
   const std::vector<uint8_t> before = block_bytes();
   pc::SetProgramExit(throw_end);
@@ -130,7 +131,7 @@ TEST(SetParentVariable, NoRoomEndsBeforeAnythingChanges) {
   std::string row8;  // row 1 of the bordered window at row 7
   for (int c = 10; c < 71; ++c) row8 += static_cast<char>(screen.Char(9, c));
   EXPECT_EQ(row8, "QVX9005:ERROR - not enough environment space to add variable.");
-  winkit::Reset();
+  pc::ResetProgramState();
 }
 
 TEST(SetParentVariable, ExactRoomRules) {

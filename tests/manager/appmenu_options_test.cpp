@@ -7,6 +7,7 @@
 #include "database/db_state.h"
 #include "tests/support/test_workstation.h"
 #include "workstn/utils/manager/appmenu_options.h"
+#include "workstn/utils/manager/appmenu_state.h"
 
 namespace {
 

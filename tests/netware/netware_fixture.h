@@ -11,6 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/netware/network.h"
+#include "platform/program_state.h"
 #include "tests/support/test_workstation.h"
 #include "winkit/screen.h"
 
@@ -77,10 +78,10 @@ inline std::vector<Server> NumberedServers(int n) {
 class Station {
  public:
   explicit Station(const std::string& toml) : ws_(toml) {
-    winkit::Reset();
+    pc::ResetModuleState("winkit");
     ScreenInit(0);
   }
-  ~Station() { winkit::Reset(); }
+  ~Station() { pc::ResetModuleState("winkit"); }
 
   pc::Machine& machine() { return ws_.workstation().machine(); }
   pc::netware::Network& net() { return *pc::netware::Network::Of(machine()); }

@@ -9,6 +9,7 @@
 #include "netware/nwshell.h"
 #include "netware/servers.h"
 #include "platform/dos/dos.h"
+#include "platform/program_state.h"
 #include "tests/netware/netware_fixture.h"
 #include "tests/support/kit_fixture.h"
 #include "winkit/window.h"
@@ -45,8 +46,8 @@ Found Find() {
 
 class FindFileServersTest : public ::testing::Test {
  protected:
-  void SetUp() override { menu_mode = 1; }
-  void TearDown() override { menu_mode = 1; }
+  void SetUp() override { pc::ResetProgramState(); }
+  void TearDown() override { pc::ResetProgramState(); }
 };
 
 // Pages of 10, 10 and 3: the servers with volumes are spread over all

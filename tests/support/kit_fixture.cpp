@@ -9,6 +9,7 @@
 
 #include "platform/bios/video.h"
 #include "platform/dos/dos.h"
+#include "platform/program_state.h"
 #include "platform/terminal/cp437.h"
 #include "platform/workstation.h"
 #include "winkit/screen.h"
@@ -138,10 +139,10 @@ Screen RunKit(const std::function<void()>& body, const std::string& keys, Displa
   config.console.headless = true;
   config.console.key_script = keys;
   std::unique_ptr<pc::Workstation> station = pc::Workstation::Boot(config);
-  winkit::Reset();
+  pc::ResetModuleState("winkit");
   body();
   Screen screen = CaptureScreen();
-  winkit::Reset();
+  pc::ResetModuleState("winkit");
   station->Shutdown();
   return screen;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_state.h"
 #include "tests/support/kit_fixture.h"
 #include "tests/support/test_workstation.h"
 #include "tests/winkit/editor_runner.h"
@@ -25,13 +26,13 @@ std::string AsString(const std::vector<uint8_t>& bytes) {
 // is a directory of its own.
 struct FileEditor {
   explicit FileEditor(const std::string& keys = "") : ws("", keys) {
-    winkit::Reset();
+    pc::ResetModuleState("winkit");
     ScreenInit(0);
     ed = EditOpen(16, 1, 21, 78, 1000);
   }
   ~FileEditor() {
     if (ed != nullptr) EditClose(ed);
-    winkit::Reset();
+    pc::ResetModuleState("winkit");
   }
   testing_ws::TestWorkstation ws;
   EditRecord* ed = nullptr;

@@ -1,28 +1,32 @@
 #include "workstn/cdlib/cdr_init.h"
 
 #include "platform/machine.h"
+#include "platform/program_state.h"
 #include "workstn/cdlib/cdrdoreq.h"
 #include "workstn/cdlib/dos_io.h"
 
-int16_t DrvHandle = 0;
+DrvState drv_state;
 
 namespace {
 
-const char* g_driver_name = nullptr;
+const pc::ProgramState<DrvState> joined{"cdlib", drv_state};
+
 // Set on a machine once DrvSetName was called there: a new run (machine)
 // opens the default name until it names one.
-const char kNamedKey = 0;
+struct DrvMachineState {
+  bool named = false;
+};
 
 const char* NameToOpen() {
-  const bool named = pc::CurrentMachine().Slot(&kNamedKey) != 0;
-  return named && g_driver_name != nullptr ? g_driver_name : "QVXHSDVR";
+  const bool named = pc::CurrentMachine().State<DrvMachineState>().named;
+  return named && drv_state.driver_name != nullptr ? drv_state.driver_name : "QVXHSDVR";
 }
 
 }  // namespace
 
 void DrvSetName(const char* name) {
-  g_driver_name = name;
-  pc::CurrentMachine().Slot(&kNamedKey) = 1;
+  drv_state.driver_name = name;
+  pc::CurrentMachine().State<DrvMachineState>().named = true;
 }
 
 int16_t DrvOpen(uint16_t* unit_count) {

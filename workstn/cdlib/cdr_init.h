@@ -5,8 +5,13 @@
 
 #include "platform/memory.h"
 
-// The DOS handle of the opened driver.
-extern int16_t DrvHandle;
+// Driver access's program-wide state (see platform/program_state.h).
+struct DrvState {
+  int16_t DrvHandle = 0;              // the DOS handle of the opened driver
+  const char* driver_name = nullptr;  // as given to DrvSetName
+};
+extern DrvState drv_state;
+inline int16_t& DrvHandle = drv_state.DrvHandle;
 
 // Remembers the device name that DrvOpen opens; the text must stay valid
 // while the driver is used. Until it is called the name is "QVXHSDVR".

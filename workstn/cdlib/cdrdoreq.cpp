@@ -9,9 +9,12 @@ namespace {
 
 // The four blocks share one allocation, made on first use on each
 // machine: header at 0, control block at 32, packets at 48 and 80.
+struct RequestBlocks {
+  pc::RealPtr base = 0;
+};
+
 pc::RealPtr block(uint16_t offset) {
-  static const char key = 0;
-  uint32_t& base = pc::CurrentMachine().Slot(&key);
+  pc::RealPtr& base = pc::CurrentMachine().State<RequestBlocks>().base;
   if (base == 0) base = pc::AllocStatic(112);
   return pc::RealMake(pc::RealSegment(base), static_cast<uint16_t>(pc::RealOffset(base) + offset));
 }

@@ -11,60 +11,40 @@
 #include "platform/crt.h"
 #include "platform/dosmem.h"
 #include "platform/machine.h"
+#include "platform/program_state.h"
 #include "workstn/cdlib/cdr_init.h"
 #include "workstn/cdlib/cdrdoreq.h"
 #include "workstn/cdlib/clnk_state.h"
 
-ClinkVolumeTable VolumeTable;
-uint16_t VolumeCount = 0;
-uint16_t ServerCount = 0;
-uint16_t MountCount = 0;
-int16_t MinServers = 1;
-char DriverName[CLINK_DRIVER_NAME_SIZE] = "";
-pc::RealPtr DriverConfig = 0;
-pc::RealPtr UnitTable = 0;
-pc::RealPtr ServerTable = 0;
-char ClinkErrorText[CLINK_ERROR_TEXT_SIZE] = "";
+ClinkState clink_state;
 
 namespace {
-// Keys of the per-machine words: "this machine has been seen" and "a
-// volume table was stored on this machine".
-const char kSeenKey = 0;
-const char kTableKey = 1;
+const pc::ProgramState<ClinkState> joined{"cdlib", clink_state};
+
+clink::ClinkMachineState& ThisMachine() {
+  return pc::CurrentMachine().State<clink::ClinkMachineState>();
+}
 }  // namespace
 
 struct ClinkTableAccess {
-  static void Clear() { VolumeTable.table_ = nullptr; }
+  static void Set(ClinkVolume* table) { VolumeTable.table_ = table; }
 };
 
 ClinkVolumeTable& ClinkVolumeTable::operator=(ClinkVolume* table) {
   table_ = table;
-  if (pc::HasCurrentMachine()) pc::CurrentMachine().Slot(&kTableKey) = 1;
+  if (pc::HasCurrentMachine()) ThisMachine().table_stored = true;
   return *this;
 }
 
 namespace clink {
 
-uint16_t g_initialised = 0;
-uint8_t g_mount_flag = 0;
-uint8_t g_request_flag = 0;
-
 namespace {
 
+// The library's state afresh; the volume table is kept when asked.
 void ResetState(bool keep_table) {
-  g_initialised = 0;
-  g_mount_flag = 0;
-  g_request_flag = 0;
-  if (!keep_table) ClinkTableAccess::Clear();
-  VolumeCount = 0;
-  ServerCount = 0;
-  MountCount = 0;
-  MinServers = 1;
-  DriverName[0] = '\0';
-  DriverConfig = 0;
-  UnitTable = 0;
-  ServerTable = 0;
-  ClinkErrorText[0] = '\0';
+  ClinkVolume* const table = VolumeTable;
+  pc::RemakeState(clink_state);
+  if (keep_table) ClinkTableAccess::Set(table);
 }
 
 // The first of the two spellings of a variable that is set.
@@ -89,10 +69,10 @@ bool TakeDriverName(const char* text) {
 }
 
 void EnterRun() {
-  uint32_t& seen = pc::CurrentMachine().Slot(&kSeenKey);
-  if (seen != 0) return;
-  seen = 1;
-  ResetState(pc::CurrentMachine().Slot(&kTableKey) != 0);
+  ClinkMachineState& machine = ThisMachine();
+  if (machine.seen) return;
+  machine.seen = true;
+  ResetState(machine.table_stored);
 }
 
 uint16_t Fail(uint16_t code, std::string_view before, std::string_view quoted,
@@ -124,7 +104,7 @@ int16_t ServersFrom(const char* text) {
 }  // namespace clink
 
 void ClinkStartRun() {
-  pc::CurrentMachine().Slot(&kSeenKey) = 1;
+  ThisMachine().seen = true;
   clink::ResetState(false);
 }
 
@@ -141,8 +121,7 @@ uint16_t ClinkUnitCount() {
 }
 
 pc::RealPtr ClinkReplyBuffer() {
-  static const char key = 0;
-  uint32_t& at = pc::CurrentMachine().Slot(&key);
+  pc::RealPtr& at = ThisMachine().reply_buffer;
   if (at == 0) at = pc::AllocStatic(ClinkReplyLayout::kSize);
   return at;
 }

@@ -78,20 +78,42 @@ class ClinkVolumeTable {
   ClinkVolume* table_ = nullptr;
 };
 
-extern ClinkVolumeTable VolumeTable;
-// Entries the volume table must have: the drives of the servers that
-// answered at start.
-extern uint16_t VolumeCount;
-extern uint16_t ServerCount;  // MinServers when a server answered at start, else 0
-extern uint16_t MountCount;   // units assigned by /N, /I and /P in this run
-extern int16_t MinServers;    // servers to query, 1 to 29
-extern char DriverName[CLINK_DRIVER_NAME_SIZE];
-extern pc::RealPtr DriverConfig;  // the driver's configuration block
-extern pc::RealPtr UnitTable;
-extern pc::RealPtr ServerTable;
-// The message of the last error. A parameter quoted in it is cut so that
-// the message, with its end, fits.
-extern char ClinkErrorText[CLINK_ERROR_TEXT_SIZE];
+// The library's program-wide state (see platform/program_state.h): one
+// struct, made afresh by ResetProgramState() and, on a machine the library
+// has not worked on before, at the start of its first call there.
+struct ClinkState {
+  ClinkVolumeTable VolumeTable;
+  // Entries the volume table must have: the drives of the servers that
+  // answered at start.
+  uint16_t VolumeCount = 0;
+  uint16_t ServerCount = 0;  // MinServers when a server answered at start, else 0
+  uint16_t MountCount = 0;   // units assigned by /N, /I and /P in this run
+  int16_t MinServers = 1;    // servers to query, 1 to 29
+  char DriverName[CLINK_DRIVER_NAME_SIZE] = "";
+  pc::RealPtr DriverConfig = 0;  // the driver's configuration block
+  pc::RealPtr UnitTable = 0;
+  pc::RealPtr ServerTable = 0;
+  // The message of the last error. A parameter quoted in it is cut so that
+  // the message, with its end, fits.
+  char ClinkErrorText[CLINK_ERROR_TEXT_SIZE] = "";
+  // Set once ClinkInit has succeeded in this run.
+  uint16_t initialised = 0;
+  // ClinkRun's flags for the current call.
+  uint8_t mount_flag = 0;
+  uint8_t request_flag = 0;
+};
+extern ClinkState clink_state;
+
+inline ClinkVolumeTable& VolumeTable = clink_state.VolumeTable;
+inline uint16_t& VolumeCount = clink_state.VolumeCount;
+inline uint16_t& ServerCount = clink_state.ServerCount;
+inline uint16_t& MountCount = clink_state.MountCount;
+inline int16_t& MinServers = clink_state.MinServers;
+inline char (&DriverName)[CLINK_DRIVER_NAME_SIZE] = clink_state.DriverName;
+inline pc::RealPtr& DriverConfig = clink_state.DriverConfig;
+inline pc::RealPtr& UnitTable = clink_state.UnitTable;
+inline pc::RealPtr& ServerTable = clink_state.ServerTable;
+inline char (&ClinkErrorText)[CLINK_ERROR_TEXT_SIZE] = clink_state.ClinkErrorText;
 
 // Entries of the driver's tables (far addresses).
 pc::RealPtr ClinkServerEntry(uint16_t server);

@@ -7,14 +7,21 @@
 #include <string_view>
 
 #include "platform/memory.h"
+#include "workstn/cdlib/clnk_lib.h"
 
 namespace clink {
 
-// Set once ClinkInit has succeeded in this run.
-extern uint16_t g_initialised;
-// ClinkRun's flags for the current call.
-extern uint8_t g_mount_flag;
-extern uint8_t g_request_flag;
+// The names the library's files read for three members of clink_state.
+inline uint16_t& g_initialised = clink_state.initialised;
+inline uint8_t& g_mount_flag = clink_state.mount_flag;
+inline uint8_t& g_request_flag = clink_state.request_flag;
+
+// What the library keeps for one machine (Machine::State).
+struct ClinkMachineState {
+  bool seen = false;          // a call of the library has run on this machine
+  bool table_stored = false;  // VolumeTable was stored while it was current
+  pc::RealPtr reply_buffer = 0;
+};
 
 // Every entry of the library calls this first: on a machine it has not
 // seen, the library starts from its initial state.

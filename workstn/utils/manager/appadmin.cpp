@@ -4,6 +4,7 @@
 
 #include "database/db_loader.h"
 #include "database/db_state.h"
+#include "platform/program_state.h"
 #include "winkit/keys.h"
 #include "winkit/menus.h"
 #include "winkit/screen.h"
@@ -33,6 +34,7 @@ void open_bottom_row() {
 }  // namespace
 
 int appadmin_main(int argc, char** argv) {
+  pc::ResetProgramState();
   menu_mode = 0;
   // The command line is read before the screen is touched, so that its
   // messages stand on a clean terminal.

@@ -9,9 +9,6 @@
 
 namespace appadmin {
 
-char current_path[kPathLength + 1] = "";
-int16_t help_requested = 0;
-
 void derive_display_name(const char* path, char out[14]) {
   const char* start = path;
   if (const char* slash = std::strrchr(path, '\\')) {

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
+#include "workstn/utils/manager/appadmin_state.h"
+
 namespace appadmin {
 
-// The database that is loaded, saved on Quit and named in dialogs: at most
-// 83 characters.
-constexpr int kPathLength = 83;
-extern char current_path[kPathLength + 1];
-extern int16_t help_requested;
+// current_path (appadmin_state.h): the database that is loaded, saved on
+// Quit and named in dialogs, at most kPathLength (83) characters;
+// help_requested: /? was given.
 
 // Makes the path the current one and derives the display name from it
 // (database/db_state.h). false when it is longer than kPathLength: the

@@ -18,18 +18,6 @@
 
 namespace appadmin {
 
-PanelEntry* panel_entries = nullptr;
-int16_t panel_entry_count = 0;
-PanelHeading* panel_headings = nullptr;
-int16_t panel_heading_count = 0;
-int16_t tavix_entries = 0;
-int16_t panel_entered = 0;
-int16_t panel_sel = 0;
-int16_t panel_col = kPanelMarkerCol;
-int16_t netware_scanned = 0;
-uint16_t netware_server_count = 0;
-uint16_t netware_volume_total = 0;
-
 namespace {
 
 constexpr const char* kPanelFailure = "Unable to open Volumes window.  Aborting";
@@ -251,16 +239,6 @@ int16_t toggle_volumes_window(int16_t key, KeyBinding* /*binding*/) {
     open_panel();
   }
   return key;
-}
-
-void reset_panel_state() {
-  release_tables();
-  panel_entered = 0;
-  panel_sel = 0;
-  panel_col = kPanelMarkerCol;
-  netware_scanned = 0;
-  netware_server_count = 0;
-  netware_volume_total = 0;
 }
 
 }  // namespace appadmin

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "workstn/utils/manager/appadmin_state.h"
+
 namespace appadmin {
 
 // One volume line of the panel.
@@ -22,25 +24,8 @@ struct PanelHeading {
   char name[48];
 };
 
-// The panel's table of volume lines in screen order, and its headings.
-extern PanelEntry* panel_entries;
-extern int16_t panel_entry_count;
-extern PanelHeading* panel_headings;
-extern int16_t panel_heading_count;
-// Volume lines at the front of the table that are Tavix volumes.
-extern int16_t tavix_entries;
-
-// 0 after the panel was opened, 1 once the keyboard has left it: while 0
-// the highlight starts on the first entry.
-extern int16_t panel_entered;
-extern int16_t panel_sel;  // index of the highlighted entry
-extern int16_t panel_col;  // cursor column: 1 (the marker column), 29 or 42
-
-// 1 once a NetWare file server scan has found volumes; later openings use
-// its result instead of scanning again.
-extern int16_t netware_scanned;
-extern uint16_t netware_server_count;
-extern uint16_t netware_volume_total;
+// The panel's state (panel_entries, panel_sel, netware_scanned, ...) is
+// part of admin_state (appadmin_state.h).
 
 // The panel's columns the cursor steps through with Right.
 inline constexpr int16_t kPanelMarkerCol = 1;
@@ -88,9 +73,5 @@ const char* refusal_reason(int16_t index);
 
 // "Invalid Entry" and the reason in a small box, until a key is read.
 void refusal_box(const char* reason);
-
-// Back to the start of the run: panel closed, nothing scanned, tables
-// released (for tests that run the program's code more than once).
-void reset_panel_state();
 
 }  // namespace appadmin

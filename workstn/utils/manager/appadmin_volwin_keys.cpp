@@ -19,7 +19,7 @@ constexpr const char* kTabFailure = "Can not define TAB";
 
 // 1 while the keyboard came into the panel from a first-key wait: only
 // then is there a field that a placed entry goes to.
-int16_t placing_for_wait = 0;
+int16_t& placing_for_wait = admin_state.placing_for_wait;
 
 WinRecord& panel() { return WinTable[volumes_win]; }
 

@@ -2,6 +2,7 @@
 
 #include "database/db_loader.h"
 #include "platform/crt.h"
+#include "platform/program_state.h"
 #include "winkit/keys.h"
 #include "winkit/screen.h"
 #include "winkit/window.h"
@@ -13,6 +14,7 @@
 namespace appmenu {
 
 int appmenu_main(int argc, char** argv) {
+  pc::ResetProgramState();
   ScreenInit(0);
   write_colour_schemes();
   create_menus();

@@ -13,8 +13,6 @@
 
 namespace appmenu {
 
-app_record* current_application = nullptr;
-
 namespace {
 
 constexpr const char* kBatchError =

@@ -14,8 +14,6 @@
 
 namespace appmenu {
 
-uint16_t file_server_count = 0;
-
 namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }

@@ -8,6 +8,7 @@
 
 #include "database/app_record.h"
 #include "platform/crt.h"
+#include "workstn/utils/manager/appmenu_state.h"
 
 namespace appmenu {
 
@@ -18,8 +19,8 @@ inline std::string without_trailing_blanks(const char* text) {
   return s;
 }
 
-// The application chosen in the pick list.
-extern app_record* current_application;
+// current_application (appmenu_state.h): the application chosen in the
+// pick list.
 
 // The batch file being written. Every write is checked: a batch file that
 // could not be written whole is removed and the program ends with the

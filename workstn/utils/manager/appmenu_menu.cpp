@@ -15,9 +15,6 @@
 
 namespace appmenu {
 
-int16_t netware_reachable = 0;
-int16_t tavix_reachable = 0;
-
 namespace {
 
 constexpr const char* kTitleLine = "Tavix CD-ROM Network  -  Application Menu";

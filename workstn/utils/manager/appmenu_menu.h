@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "database/app_record.h"
+#include "workstn/utils/manager/appmenu_state.h"
 
 namespace appmenu {
 
 // The CLINK mount language names units with one digit.
 constexpr int16_t kMaxMountedVolumes = 9;
 
-extern int16_t netware_reachable;
-extern int16_t tavix_reachable;
-// Entries of FileServerTable from the last successful search.
-extern uint16_t file_server_count;
+// netware_reachable, tavix_reachable and file_server_count are members of
+// appmenu_state (appmenu_state.h).
 
 void application_menu();
 

@@ -137,8 +137,8 @@ int16_t mount_cd_volumes(int16_t n) {
 }
 
 int16_t publish_cd_letter() {
-  static char device[16];
-  std::snprintf(device, sizeof device, "%s", tavix_device_name().c_str());
+  char* const device = appmenu_state.tavix_device;
+  std::snprintf(device, sizeof appmenu_state.tavix_device, "%s", tavix_device_name().c_str());
   if (mscdex_present() == 0) return 1;
   DrvSetName(device);
   uint16_t units = 0;

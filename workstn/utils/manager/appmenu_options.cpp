@@ -5,11 +5,10 @@
 
 #include "database/db_state.h"
 #include "platform/crt.h"
+#include "workstn/utils/manager/appmenu_state.h"
 #include "workstn/utils/manager/option_words.h"
 
 namespace appmenu {
-
-Settings settings;
 
 namespace {
 

@@ -21,7 +21,8 @@ struct Settings {
   int16_t help_requested = 0;         // /?
 };
 
-extern Settings settings;
+// The program's settings are appmenu_state.settings (appmenu_state.h),
+// read as `settings`.
 
 // Puts every setting at its initial value, the database path from the
 // environment variable DATAFILE.
