@@ -4,22 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace appmenu {
+#include "workstn/utils/manager/appmenu_state.h"
 
-// Batch mode (/B) and Escape disabled (/C) are program-wide flags of the
-// database module (database/db_state.h), which the pick list reads.
-struct Settings {
-  std::string database_path;          // DATAFILE, else "APPLFILE.DAT"; /F:
-  std::string temp_directory;         // where the batch file goes; /T:
-  char first_mapped_drive = 0;        // 'A'-'Z', or 0 for none; /D:
-  int16_t show_mapping_message = 0;   // /M
-  int16_t netware_access = 1;         // /N clears
-  int16_t tavix_access = 1;           // /O clears
-  int16_t warn_no_cd_extensions = 1;  // /A clears
-  int16_t keep_general_scripts = 0;   // /S
-  int16_t dismount_other_cds = 1;     // /X clears
-  int16_t help_requested = 0;         // /?
-};
+namespace appmenu {
 
 // The program's settings are appmenu_state.settings (appmenu_state.h),
 // read as `settings`.
