@@ -245,6 +245,13 @@ int HostPath(const Context& c, const std::string& dos_path, bool new_file) {
   std::string host;
   pc::dos::Drive* drive = nullptr;
   if (w->dos().Canonicalize(bytes, name) == pc::dos::kOk) drive = w->dos().drive(name.drive);
+  if (drive != nullptr && drive->HostPath(name, host) != pc::dos::kOk && !new_file &&
+      drive->Locate(name, host) == pc::dos::kOk) {
+    // A file inside a disc image: no host file stands for it; its place
+    // in the image does.
+    std::printf("%s\n", host.c_str());
+    return 0;
+  }
   if (drive == nullptr || drive->HostPath(name, host) != pc::dos::kOk) {
     std::fprintf(stderr, "workstation: %s is not a file on this workstation\n", dos_path.c_str());
     return 1;

@@ -105,7 +105,11 @@ dos::Error Dos::ChangeDirectory(const dos::DosName& name) {
   if (d == nullptr) return dos::kInvalidDrive;
   // The current directory is reported in a 64-byte buffer with its NUL.
   if (name.PathWithoutDrive().size() > 63) return dos::kPathNotFound;
-  if (!d->IsDirectory(name)) return dos::kPathNotFound;
+  if (!d->IsDirectory(name)) {
+    uint16_t attributes = 0;
+    return d->GetAttributes(name, attributes) == dos::kNotReady ? dos::kNotReady
+                                                                : dos::kPathNotFound;
+  }
   drives_[name.drive].current_directory = name.components;
   return dos::kOk;
 }

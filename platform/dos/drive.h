@@ -78,8 +78,13 @@ class Drive {
   virtual Error SetAttributes(const DosName& name, uint16_t attributes) = 0;
   virtual bool IsDirectory(const DosName& name) = 0;
   // The host file a name stands for (an existing one, or the one a create
-  // would make); for tools and tests.
+  // would make); for tools and tests. Fails on a drive whose files are no
+  // host files (a disc image).
   virtual Error HostPath(const DosName& name, std::string& out) = 0;
+  // Where a name's data are, for people: the host path, or for a file
+  // inside a disc image the image's host path, a colon and the path inside
+  // the image ("/discs/encyc.iso:/ENCYC/INTRO.TXT").
+  virtual Error Locate(const DosName& name, std::string& out) { return HostPath(name, out); }
   // The entries of a directory that DOS can name (8.3 names), "." and ".."
   // left out, in a fixed order; kPathNotFound when dir is no directory.
   virtual Error List(const DosName& dir, std::vector<DirEntry>& out) = 0;

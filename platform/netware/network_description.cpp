@@ -275,6 +275,7 @@ std::optional<SectionProblem> ParseNetworkDescription(const toml::table& table,
     } else if (key == "local_drives") {
       if (auto p = Integer(node, "local_drives", 1, 26, n)) return p;
       d.local_drives = static_cast<uint8_t>(n);
+      d.local_drives_line = LineOf(node);
     } else if (key == "network") {
       if (auto p = Network(node, "network", d.network)) return p;
     } else if (key == "node") {

@@ -71,7 +71,10 @@ enum class ClockMode {
 struct NetworkDescription {
   bool shell = true;
   bool ipx = true;
+  // What DBh reports. Unless the description gives it, it covers every
+  // hard drive and CD-ROM drive letter, and at least A: to E:.
   uint8_t local_drives = 5;
+  int local_drives_line = 0;  // 0: not given
   NetworkNumber network = {0x00, 0x00, 0x00, 0x01};
   NodeAddress node = {0x02, 0x60, 0x8C, 0x00, 0x00, 0x01};
   // The node that carries packets to other networks.

@@ -1,5 +1,6 @@
 #include "platform/netware/workstation_sections.h"
 
+#include <algorithm>
 #include <any>
 #include <filesystem>
 
@@ -31,6 +32,36 @@ std::optional<SectionProblem> ParseSection(const toml::table& table, const std::
     }
   }
   kept = std::move(d);
+  return std::nullopt;
+}
+
+// The local drives are DOS's: the hard drives and MSCDEX's letters. A
+// local_drives that leaves one of them out is refused.
+std::optional<SectionProblem> CheckSection(std::any& kept, Description& description) {
+  auto& d = std::any_cast<NetworkDescription&>(kept);
+  int needed = 0;
+  std::string what;
+  for (const DriveDescription& drive : description.drives) {
+    if (drive.drive + 1 > needed) {
+      needed = drive.drive + 1;
+      what = "a hard drive";
+    }
+  }
+  for (uint8_t letter : description.cdrom_drives) {
+    if (letter + 1 > needed) {
+      needed = letter + 1;
+      what = "a CD-ROM drive of [mscdex]";
+    }
+  }
+  if (d.local_drives_line == 0) {
+    d.local_drives = static_cast<uint8_t>(std::max(needed, 5));
+  } else if (d.local_drives < needed) {
+    return SectionProblem{d.local_drives_line,
+                          "local_drives = " + std::to_string(d.local_drives) +
+                              " leaves out drive " +
+                              std::string(1, static_cast<char>('A' + needed - 1)) + ":, " + what +
+                              "; it must be at least " + std::to_string(needed)};
+  }
   return std::nullopt;
 }
 
@@ -149,7 +180,7 @@ const Registrar registrar;
 }  // namespace
 
 void RegisterSections() {
-  RegisterDescriptionSection({"netware", ParseSection, InstallSection});
+  RegisterDescriptionSection({"netware", ParseSection, InstallSection, CheckSection});
   RegisterStateSection({"netware", LoadState, SaveState});
 }
 

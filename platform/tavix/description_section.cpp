@@ -4,6 +4,7 @@
 #include <any>
 #include <set>
 
+#include "platform/cdrom/disc_keys.h"
 #include "platform/tavix/sections.h"
 #include "platform/workstation/description.h"
 
@@ -91,7 +92,8 @@ std::optional<SectionProblem> Faults(const toml::node& n, tavix::Faults& f) {
   return std::nullopt;
 }
 
-std::optional<SectionProblem> Drive(const toml::node& n, std::optional<Disc>& drive) {
+std::optional<SectionProblem> Drive(const toml::node& n, const std::string& base_dir,
+                                    std::optional<Disc>& drive) {
   const toml::table* t = n.as_table();
   if (t == nullptr) {
     return SectionProblem{LineOf(n),
@@ -99,10 +101,18 @@ std::optional<SectionProblem> Drive(const toml::node& n, std::optional<Disc>& dr
                           "{ volume = \"NAME\", id = 0x1234 }"};
   }
   drive.reset();
+  bool have_volume = false;
   for (auto&& [key, node] : *t) {
     if (!drive) drive = Disc{};
     if (key == "volume") {
       if (auto p = Text(node, "volume", 32, drive->volume)) return p;
+      have_volume = true;
+    } else if (key == "files" || key == "image") {
+      std::string& path = key == "files" ? drive->files : drive->image;
+      if (auto p = cdrom::DiscPath(node, std::string(key.str()), base_dir, path)) return p;
+      if (!drive->files.empty() && !drive->image.empty()) {
+        return SectionProblem{LineOf(node), "a disc has files or an image, not both"};
+      }
     } else if (key == "id") {
       int64_t id = 0;
       if (auto p = Number(node, "id", 0, 0xFFFFFFFF, id)) return p;
@@ -113,10 +123,15 @@ std::optional<SectionProblem> Drive(const toml::node& n, std::optional<Disc>& dr
       return Unknown(key, "a drive");
     }
   }
+  // An image names its volume unless the description does.
+  if (drive && !have_volume && !drive->image.empty()) {
+    if (auto p = cdrom::ImageVolumeName(*t->get("image"), drive->image, drive->volume)) return p;
+  }
   return std::nullopt;
 }
 
-std::optional<SectionProblem> ServerEntry(const toml::node& n, size_t position, Server& s,
+std::optional<SectionProblem> ServerEntry(const toml::node& n, size_t position,
+                                          const std::string& base_dir, Server& s,
                                           bool& have_index) {
   const toml::table* t = n.as_table();
   if (t == nullptr) return SectionProblem{LineOf(n), "a server is a table ([[tavix.server]])"};
@@ -139,7 +154,7 @@ std::optional<SectionProblem> ServerEntry(const toml::node& n, size_t position, 
       if (a == nullptr) return SectionProblem{LineOf(node), "drives must be a list of drives"};
       for (const toml::node& d : *a) {
         std::optional<Disc> disc;
-        if (auto p = Drive(d, disc)) return p;
+        if (auto p = Drive(d, base_dir, disc)) return p;
         s.drives.push_back(std::move(disc));
       }
     } else {
@@ -150,7 +165,7 @@ std::optional<SectionProblem> ServerEntry(const toml::node& n, size_t position, 
   return std::nullopt;
 }
 
-std::optional<SectionProblem> Parse(const toml::table& t, const std::string& /*base_dir*/,
+std::optional<SectionProblem> Parse(const toml::table& t, const std::string& base_dir,
                                     std::any& kept) {
   Setup setup;
   int configured_line = 0;
@@ -178,7 +193,7 @@ std::optional<SectionProblem> Parse(const toml::table& t, const std::string& /*b
       for (const toml::node& e : *a) {
         Server s;
         bool have_index = false;
-        if (auto p = ServerEntry(e, setup.servers.size(), s, have_index)) return p;
+        if (auto p = ServerEntry(e, setup.servers.size(), base_dir, s, have_index)) return p;
         setup.servers.push_back(std::move(s));
         server_lines.push_back(LineOf(e));
       }

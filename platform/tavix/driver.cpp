@@ -101,7 +101,7 @@ std::optional<MountedDisc> Driver::UnitDisc(uint16_t unit) const {
   if (s == nullptr || !s->answers || u.drive >= s->drives.size()) return std::nullopt;
   const std::optional<Disc>& d = s->drives[u.drive];
   if (!d || d->unreadable) return std::nullopt;
-  return MountedDisc{s->name, s->index, u.drive, d->volume, d->id};
+  return MountedDisc{s->name, s->index, u.drive, d->volume, d->id, d->files, d->image};
 }
 
 void Driver::SetServerAnswers(uint16_t index, bool answers) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <toml++/toml.h>
@@ -27,9 +28,22 @@ struct Description;
 namespace pc::tavix {
 
 struct Disc {
+  // Written as Disc{"NAME", 0x1234} (the files and the image are seldom
+  // given in code).
+  explicit Disc(std::string volume_ = {}, uint32_t id_ = 0, bool unreadable_ = false,
+                std::string files_ = {}, std::string image_ = {})
+      : volume(std::move(volume_)),
+        id(id_),
+        unreadable(unreadable_),
+        files(std::move(files_)),
+        image(std::move(image_)) {}
   std::string volume;  // bytes, at most 32
   uint32_t id = 0;
   bool unreadable = false;  // the drive holds it, but its volume cannot be read
+  // What the disc holds, as a unit's DOS drive shows it: a host directory
+  // or an ISO 9660 image (absolute paths), or neither (an empty disc).
+  std::string files;
+  std::string image;
 };
 
 struct Server {
@@ -72,6 +86,8 @@ struct MountedDisc {
   uint16_t drive = 0;
   std::string volume;
   uint32_t id = 0;
+  std::string files;  // as the disc's Disc says
+  std::string image;
 };
 
 // What the driver was asked, for those who watch it (tests, the tool).

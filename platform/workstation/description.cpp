@@ -324,6 +324,11 @@ std::optional<FileProblem> ParseDescription(std::string_view text, const std::st
   d.environment = DefaultDescription(".").environment;
   Parser p(source, base_dir, d);
   if (auto problem = p.Run(text)) return problem;
+  for (auto& [name, kept] : d.sections) {
+    const DescriptionSection* s = FindDescriptionSection(name);
+    if (s == nullptr || !s->check) continue;
+    if (auto sp = s->check(kept, d)) return FileProblem{source, sp->line, sp->problem};
+  }
   if (dos::EnvironmentBytes(d.environment) > d.environment_size) {
     return FileProblem{
         source, d.environment_line == 0 ? 1 : d.environment_line,

@@ -40,6 +40,9 @@ struct Description {
   uint16_t environment_size = 1024;
   std::vector<std::string> environment;
   int environment_line = 0;
+  // The CD-ROM drive letters MSCDEX gives (0 = A), in letter order; like
+  // the hard drives they are local drives. Set by the [mscdex] section.
+  std::vector<uint8_t> cdrom_drives;
   // Sections that other modules registered, as their parsers kept them.
   std::map<std::string, std::any> sections;
 };
@@ -63,12 +66,25 @@ struct SectionProblem {
 // [netware] ...). parse checks and keeps the section's table (every key it
 // does not know is a problem); install puts it into the booted machine.
 struct DescriptionSection {
-  std::string name;
   // base_dir is where the description's relative host directories start.
-  std::function<std::optional<SectionProblem>(const toml::table& table, const std::string& base_dir,
-                                              std::any& kept)>
-      parse;
-  std::function<void(Machine& machine, Dos& dos, const std::any& kept)> install;
+  using Parse = std::function<std::optional<SectionProblem>(
+      const toml::table& table, const std::string& base_dir, std::any& kept)>;
+  using Install = std::function<void(Machine& machine, Dos& dos, const std::any& kept)>;
+  // Runs once the whole description is read, for each section it has, in
+  // the order of the sections' names ([mscdex] before [netware]); checks
+  // what depends on other sections and fills in defaults that do.
+  using Check = std::function<std::optional<SectionProblem>(std::any& kept, Description& description)>;
+
+  DescriptionSection(std::string name_, Parse parse_, Install install_, Check check_ = {})
+      : name(std::move(name_)),
+        parse(std::move(parse_)),
+        install(std::move(install_)),
+        check(std::move(check_)) {}
+
+  std::string name;
+  Parse parse;
+  Install install;
+  Check check;  // optional
 };
 // Registers a section for every later parse; done before Boot.
 void RegisterDescriptionSection(DescriptionSection section);

@@ -48,7 +48,6 @@ drives = [ { volume = "MEDLINE", id = 0x3E0001 }, { volume = "ATLAS", id = 0x0A1
          R"(
 
 [netware]
-local_drives = 5
 clock = "stepped"
 
 [[netware.server]]

@@ -33,23 +33,24 @@ TEST(DemoScript, MappingsComeBackAfterTheApplication) {
       build + "/tools/workstation --file " + (copy / "workstation.toml").string();
   const std::string env = "APPMGR_BUILD_DIR=" + build + " WORKSTATION_HEADLESS=1 ";
 
-  // F: is mapped to FS_MAIN's SYS volume before the menu runs.
+  // J: (the first letter after the local drives, C: and the CD-ROM
+  // drives F: to I:) is mapped to FS_MAIN's SYS volume before the menu runs.
   {
     std::ofstream b(copy / "c" / "PREMAP.BAT", std::ios::binary);
-    b << "map F:=FS_MAIN/SYS:\r\n";
+    b << "map J:=FS_MAIN/SYS:\r\n";
   }
-  EXPECT_NE(ShellOutput(tool + " batch C:\\PREMAP.BAT 2>&1").find("map F:=FS_MAIN/SYS:"),
+  EXPECT_NE(ShellOutput(tool + " batch C:\\PREMAP.BAT 2>&1").find("map J:=FS_MAIN/SYS:"),
             std::string::npos);
 
-  // Word Processor (the second last row) maps F: and G: for itself.
+  // Word Processor (the second last row) maps J: and K: for itself.
   const std::string out = ShellOutput(env + "WORKSTATION_KEYS='{End}{Up}{Enter}' " +
                                       (copy / "menu.sh").string() + " 2>&1");
-  EXPECT_NE(out.find("(drvLetter=F)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(drvLetter=J)"), std::string::npos) << out;
   EXPECT_NE(out.find("would start: wp"), std::string::npos) << out;
-  EXPECT_NE(out.find("map F:=FS_MAIN/SYS:"), std::string::npos) << "F: gets SYS back\n" << out;
+  EXPECT_NE(out.find("map J:=FS_MAIN/SYS:"), std::string::npos) << "J: gets SYS back\n" << out;
   const std::string show = ShellOutput(tool + " show 2>&1");
-  EXPECT_NE(show.find("drive F: connection 1 SYS:"), std::string::npos) << show;
-  EXPECT_EQ(show.find("drive G:"), std::string::npos) << "G: was free before and is free again\n"
+  EXPECT_NE(show.find("drive J: connection 1 SYS:"), std::string::npos) << show;
+  EXPECT_EQ(show.find("drive K:"), std::string::npos) << "K: was free before and is free again\n"
                                                       << show;
   fs::remove_all(copy);
 }

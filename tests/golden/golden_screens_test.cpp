@@ -50,7 +50,6 @@ drives = [ { volume = "MEDLINE", id = 0x3E0001 }, { volume = "ATLAS_OF_THE_WHOLE
 tavix_drives = ["F", "G", "H", "I"]
 
 [netware]
-local_drives = 5
 clock = "stepped"
 
 [[netware.server]]

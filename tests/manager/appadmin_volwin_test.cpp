@@ -231,7 +231,6 @@ class LongPanelTest : public AdminBench {
     static const std::string text = [] {
       std::string t = R"(
 [netware]
-local_drives = 5
 clock = "stepped"
 
 [[netware.server]]
