@@ -15,11 +15,14 @@
 #include "platform/console.h"
 #include "platform/terminal/key_feed.h"
 #include "platform/terminal/renderer.h"
+#include "platform/terminal/terminal_caps.h"
 
 namespace pc {
 
 // Exit status of a program that wanted a key when none would come again.
 inline constexpr int kKeysRanOutStatus = 99;
+// Exit status when the terminal cannot show the screen.
+inline constexpr int kTerminalUnusableStatus = 69;
 
 // Shared by both consoles: the byte queue over the key feed and the end
 // of the program when the keys run out.
@@ -105,7 +108,8 @@ class TerminalConsole : public KeyedConsole {
   int ReadyWaitMs() const override { return feed_.scripted() ? 0 : 10; }
 
  private:
-  TerminalConsole(Machine& m, KeyFeed feed, std::string dump_path, int fd);
+  TerminalConsole(Machine& m, KeyFeed feed, std::string dump_path, int fd,
+                  const TerminalCaps& caps);
 
   int fd_;
   bool live_ = true;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/terminal/cp437.h"
+#include "platform/terminal/glyph_choice.h"
 
 namespace pc {
 
@@ -30,11 +30,29 @@ std::string Relative(int n, char final_byte) {
 
 }  // namespace
 
-Renderer::Style Renderer::StyleOf(uint8_t attr, bool monochrome, uint8_t* ch) {
-  Style s;
-  s.blink = (attr & 0x80) != 0;
+Renderer::Renderer(const TerminalCaps& caps) : caps_(caps) {
+  for (int c = 0; c < 256; ++c) {
+    bool acs = false;
+    const std::string bytes = GlyphFor(static_cast<uint8_t>(c), caps_, &acs);
+    Glyph& g = glyphs_[static_cast<size_t>(c)];
+    g.length = static_cast<uint8_t>(bytes.size() < sizeof g.bytes ? bytes.size() : sizeof g.bytes);
+    for (size_t i = 0; i < g.length; ++i) g.bytes[i] = bytes[i];
+    g.acs = acs;
+  }
+}
+
+Renderer::Style Renderer::StyleOf(uint8_t attr, bool monochrome, uint8_t* ch) const {
+  Style s = Style{};
+  if (caps_.colours == ColourDepth::kNone) monochrome = true;
+  s.blink = caps_.blink && (attr & 0x80) != 0;
   if (!monochrome) {
-    s.fg = static_cast<int8_t>(AnsiColour(attr & 7) + ((attr & 8) != 0 ? 8 : 0));
+    const bool bright = (attr & 8) != 0;
+    s.fg = AnsiColour(attr & 7);
+    if (bright && caps_.colours == ColourDepth::kSixteen) {
+      s.fg = static_cast<int8_t>(s.fg + 8);
+    } else if (bright) {
+      s.bold = caps_.bold;
+    }
     s.bg = AnsiColour((attr >> 4) & 7);
     return s;
   }
@@ -45,10 +63,11 @@ Renderer::Style Renderer::StyleOf(uint8_t attr, bool monochrome, uint8_t* ch) {
     *ch = ' ';
     s = Style{};
   } else if (fg == 0 && bg == 7) {
-    s.reverse = true;
+    s.reverse = caps_.reverse;
   } else if (fg == 1 && bg == 0) {
-    s.underline = true;
+    s.underline = caps_.underline;
   }
+  s.bold = s.bold && caps_.bold;
   return s;
 }
 
@@ -85,12 +104,27 @@ void Renderer::MoveTo(int row, int col, std::string* out) {
       if (s.size() < best.size()) best = std::move(s);
     };
     std::string vertical;
-    if (row > row_) vertical = Relative(row - row_, 'B');
-    if (row < row_) vertical = Relative(row_ - row, 'A');
-    if (col == 0) consider("\r" + vertical);
-    if (col == col_) consider(vertical);
-    if (row == row_ && col > col_) consider(Relative(col - col_, 'C'));
-    if (row == row_ && col < col_) consider(Relative(col_ - col, 'D'));
+    if (caps_.relative_moves) {
+      if (row > row_) vertical = Relative(row - row_, 'B');
+      if (row < row_) vertical = Relative(row_ - row, 'A');
+    }
+    if (caps_.moves_to_row && row != row_) {
+      std::string vpa = "\x1b[" + std::to_string(row + 1) + "d";
+      if (vertical.empty() || vpa.size() < vertical.size()) vertical = std::move(vpa);
+    }
+    const bool can_vertical = row == row_ || !vertical.empty();
+    if (col == 0 && can_vertical) consider("\r" + vertical);
+    if (col == col_ && can_vertical) consider(vertical);
+    if (row == row_ && caps_.relative_moves) {
+      if (col > col_) consider(Relative(col - col_, 'C'));
+      if (col < col_) consider(Relative(col_ - col, 'D'));
+    }
+    if (row == row_ && caps_.backspace_left && col < col_ && col_ - col <= 3) {
+      consider(std::string(static_cast<size_t>(col_ - col), '\b'));
+    }
+    if (caps_.moves_to_column && can_vertical && col != col_) {
+      consider(vertical + "\x1b[" + std::to_string(col + 1) + "G");
+    }
   }
   *out += best;
   row_ = row;
@@ -101,7 +135,12 @@ void Renderer::PutCell(const uint8_t* cell, bool monochrome, std::string* out) {
   uint8_t ch = cell[0];
   const Style s = StyleOf(cell[1], monochrome, &ch);
   SetStyle(s, out);
-  AppendCp437(*out, ch);
+  const Glyph& g = glyphs_[ch];
+  if (static_cast<int>(g.acs) != acs_) {
+    *out += g.acs ? caps_.enter_acs : caps_.exit_acs;
+    acs_ = g.acs ? 1 : 0;
+  }
+  out->append(g.bytes, g.length);
   // After the last column the cursor's place depends on the terminal's
   // width and wrap state, so it is taken as unknown.
   if (++col_ >= kScreenColumns) row_ = col_ = -1;
@@ -115,6 +154,11 @@ void Renderer::Render(const ScreenFrame& frame, std::string* out) {
     style_ = Style{};
     style_known_ = true;
     row_ = col_ = 0;
+    if (!caps_.enter_acs.empty()) {
+      *out += caps_.enable_acs;
+      *out += caps_.exit_acs;
+      acs_ = 0;
+    }
   }
   const bool shown = frame.cursor.shown;
   if (!shown && cursor_shown_ != 0) {
@@ -135,8 +179,9 @@ void Renderer::Render(const ScreenFrame& frame, std::string* out) {
         size_t bytes = 0;
         for (int k = col_; k < col && cheap; ++k) {
           uint8_t ch = now[k * 2];
-          cheap = StyleOf(now[k * 2 + 1], frame.monochrome, &ch) == style_;
-          bytes += static_cast<size_t>(Cp437Utf8Length(ch));
+          cheap = StyleOf(now[k * 2 + 1], frame.monochrome, &ch) == style_ &&
+                  static_cast<int>(glyphs_[ch].acs) == acs_;
+          bytes += glyphs_[ch].length;
         }
         if (cheap && bytes <= Relative(col - col_, 'C').size()) {
           for (int k = col_; k < col; ++k) PutCell(now + k * 2, frame.monochrome, out);

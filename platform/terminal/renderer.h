@@ -12,6 +12,12 @@
 // 40-47, attribute bit 7 blinks (SGR 5), as on a PC with blinking enabled.
 // Monochrome displays show attribute 07h normal, 0Fh intense (bold), 01h
 // underlined, 70h reverse and 00h as blanks, in the terminal's own colours.
+//
+// What the terminal has (TerminalCaps) narrows this: 8 colours make a
+// bright foreground bold, no colours give every frame the monochrome
+// rendering, a locale without UTF-8 gets line drawing through the
+// alternate character set or ASCII, and shorter cursor moves (HPA, VPA,
+// Backspace) are used where the terminal has them.
 #pragma once
 
 #include <array>
@@ -19,6 +25,7 @@
 #include <string>
 
 #include "platform/bios/video.h"
+#include "platform/terminal/terminal_caps.h"
 
 namespace pc {
 
@@ -30,6 +37,10 @@ struct ScreenFrame {
 
 class Renderer {
  public:
+  // The default capabilities are an ECMA-48 terminal with 16 colours and
+  // UTF-8.
+  explicit Renderer(const TerminalCaps& caps = TerminalCaps{});
+
   // Forgets what the terminal shows and what state it is in: the next
   // frame clears the terminal, draws every cell and sets the cursor.
   void Invalidate() {
@@ -37,6 +48,7 @@ class Renderer {
     style_known_ = false;
     row_ = col_ = -1;
     cursor_shown_ = -1;
+    acs_ = -1;
   }
 
   // Appends to out the bytes that make the terminal show frame.
@@ -46,6 +58,9 @@ class Renderer {
   // frame: plain attributes, the cursor where the BIOS put it (or at the
   // start of the line below the screen when it is parked), shown.
   static std::string LeaveBytes(const CursorState& cursor);
+  // Bytes that leave the alternate character set, when it is used.
+  const std::string& ExitAcs() const { return caps_.exit_acs; }
+  const TerminalCaps& caps() const { return caps_; }
 
  private:
   struct Style {
@@ -54,12 +69,22 @@ class Renderer {
     bool bold = false, underline = false, reverse = false, blink = false;
     bool operator==(const Style&) const = default;
   };
-  static Style StyleOf(uint8_t attr, bool monochrome, uint8_t* ch);
+  // What one CP437 character becomes: up to 3 bytes, sent with the
+  // alternate character set on or off.
+  struct Glyph {
+    char bytes[3];
+    uint8_t length;
+    bool acs;
+  };
+  Style StyleOf(uint8_t attr, bool monochrome, uint8_t* ch) const;
 
   void MoveTo(int row, int col, std::string* out);
   void SetStyle(const Style& s, std::string* out);
   void PutCell(const uint8_t* cell, bool monochrome, std::string* out);
 
+  TerminalCaps caps_;
+  std::array<Glyph, 256> glyphs_{};
+  int acs_ = -1;  // -1 unknown, 0 off, 1 on
   std::array<uint8_t, kScreenCells * 2> last_{};
   bool valid_ = false;
   bool last_monochrome_ = false;

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/program.h"
 #include "platform/terminal/consoles.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/terminfo_keys.h"
@@ -30,6 +32,17 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(Machine& m,
                                                        std::string dump_path) {
   const int fd = tty::OpenControllingTerminal();
   if (fd < 0) return nullptr;
+  const TerminalCaps caps = TerminalCapsFromEnvironment();
+  if (!caps.usable) {
+    // Refused before anything is written to the terminal.
+    ::close(fd);
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr,
+                 "workstation: the terminal type \"%s\" cannot place the cursor, so the "
+                 "screen cannot be shown on it\n",
+                 term != nullptr ? term : "");
+    EndProgram(kTerminalUnusableStatus);
+  }
   if (!tty::Begin(fd)) {
     ::close(fd);
     return nullptr;
@@ -41,15 +54,18 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(Machine& m,
   }
   KeyFeed feed = script != nullptr ? KeyFeed(*script) : KeyFeed(fd, std::move(table));
   std::unique_ptr<TerminalConsole> console(
-      new TerminalConsole(m, std::move(feed), std::move(dump_path), fd));
+      new TerminalConsole(m, std::move(feed), std::move(dump_path), fd, caps));
   return console;
 }
 
-TerminalConsole::TerminalConsole(Machine& m, KeyFeed feed, std::string dump_path, int fd)
-    : KeyedConsole(m, std::move(feed), std::move(dump_path)), fd_(fd) {
+TerminalConsole::TerminalConsole(Machine& m, KeyFeed feed, std::string dump_path, int fd,
+                                 const TerminalCaps& caps)
+    : KeyedConsole(m, std::move(feed), std::move(dump_path)), fd_(fd), renderer_(caps) {
   stdout_is_terminal_ = tty::IsControllingTerminal(STDOUT_FILENO);
-  // The renderer hides the cursor whenever the BIOS parks it.
+  // The renderer hides the cursor whenever the BIOS parks it, and may
+  // leave the alternate character set on.
   tty::PushUndo("\x1b[?25h");
+  if (!caps.exit_acs.empty() && caps.exit_acs.size() <= 32) tty::PushUndo(caps.exit_acs);
   tty::SetLeaveBytes(Renderer::LeaveBytes(ReadCursor(machine_.memory())));
   if (!tty::QuerySize(fd_, &rows_, &cols_)) rows_ = kScreenRows, cols_ = kScreenColumns;
   feed_.SetWake(tty::WakeFd(), [this] { Flush(); });
@@ -117,7 +133,7 @@ void TerminalConsole::Restore() {
     if (cursor.row >= kScreenRows && !below_screen_.empty()) {
       // The program ends with text below the screen (a fatal message
       // written while the cursor was parked): it follows the screen.
-      std::string out = Renderer::LeaveBytes(cursor);
+      std::string out = renderer_.ExitAcs() + Renderer::LeaveBytes(cursor);
       for (const char c : below_screen_) {
         if (c == '\n') {
           out += "\r\n";

@@ -110,7 +110,7 @@ void ExpectOnlyChangesWritten(const SgrScreen& t, const Cells& before, const Cel
   }
 }
 
-void RunRandomFrames(bool mono, unsigned seed) {
+void RunRandomFrames(bool mono, unsigned seed, const pc::TerminalCaps& caps = {}) {
   std::mt19937 rng(seed);
   Cells cells;
   for (size_t i = 0; i < cells.size(); i += 2) {
@@ -118,7 +118,7 @@ void RunRandomFrames(bool mono, unsigned seed) {
     cells[i + 1] = 0x07;
   }
   pc::CursorState cursor{0, 0, true};
-  pc::Renderer renderer;
+  pc::Renderer renderer(caps);
   SgrScreen terminal;
   for (int frame = 0; frame < 200; ++frame) {
     const Cells before = cells;
@@ -147,6 +147,13 @@ TEST(Renderer, RandomColourFramesShowVideoMemory) {
 
 TEST(Renderer, RandomMonochromeFramesShowVideoMemory) {
   for (unsigned seed : {4u, 5u}) RunRandomFrames(true, seed);
+}
+
+TEST(Renderer, RandomFramesWithTheShorterMovesOfXterm) {
+  // HPA, VPA and Backspace where the terminal has them.
+  pc::TerminalCaps caps;
+  caps.moves_to_column = caps.moves_to_row = caps.backspace_left = true;
+  for (unsigned seed : {6u, 7u}) RunRandomFrames(false, seed, caps);
 }
 
 TEST(Renderer, UnchangedFrameSendsNothing) {

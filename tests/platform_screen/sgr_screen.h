@@ -61,6 +61,10 @@ class SgrScreen {
       if (crlf_) col_ = 0;
       return i + 1;
     }
+    if (c == '\b') {
+      if (col_ > 0) --col_;
+      return i + 1;
+    }
     if (c == '\a' || c == 0x0f || c == 0x0e) return i + 1;
     size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
     char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
@@ -134,6 +138,12 @@ class SgrScreen {
         break;
       case 'D':
         col_ -= p(0, 1);
+        break;
+      case 'G':
+        col_ = p(0, 1) - 1;
+        break;
+      case 'd':
+        row_ = p(0, 1) - 1;
         break;
       case 'J':
         if (p(0, 0) == 2) {

@@ -32,7 +32,7 @@ std::string TmuxSession::Command(const std::string& args) const {
 
 void TmuxSession::Start(const std::string& command, int cols, int rows) {
   Command("-u new-session -d -s main -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-          " " + ShellQuote("exec sh -c " + ShellQuote(command)));
+          " " + ShellQuote("exec env LC_ALL= LANG=C.UTF-8 sh -c " + ShellQuote(command)));
 }
 
 std::string TmuxSession::Display(const std::string& format) const {

@@ -18,7 +18,8 @@ class TmuxSession {
 
   static bool Available();
 
-  // Starts command (run by sh) in a pane of cols x rows.
+  // Starts command (run by sh) in a pane of cols x rows, in the C.UTF-8
+  // locale unless the command sets its own.
   void Start(const std::string& command, int cols = 80, int rows = 25);
   // Any tmux command on this server, and what it printed.
   std::string Command(const std::string& args) const;
