@@ -1,5 +1,6 @@
 #include "platform/terminal/renderer.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/terminal/glyph_choice.h"
@@ -100,30 +101,36 @@ void Renderer::MoveTo(int row, int col, std::string* out) {
   if (row == row_ && col == col_) return;
   std::string best = Cup(row, col);
   if (row_ >= 0 && col_ >= 0) {
-    auto consider = [&](std::string s) {
-      if (s.size() < best.size()) best = std::move(s);
-    };
-    std::string vertical;
-    if (caps_.relative_moves) {
-      if (row > row_) vertical = Relative(row - row_, 'B');
-      if (row < row_) vertical = Relative(row_ - row, 'A');
+    // Every way the terminal has of going up or down, and of going sideways
+    // on a row; the shortest pair wins over CUP.
+    std::array<std::string, 2> vertical;
+    size_t nv = 0;
+    if (row == row_) {
+      vertical[nv++].clear();
+    } else {
+      if (caps_.relative_moves) {
+        vertical[nv++] = row > row_ ? Relative(row - row_, 'B') : Relative(row_ - row, 'A');
+      }
+      if (caps_.moves_to_row) vertical[nv++] = "\x1b[" + std::to_string(row + 1) + "d";
     }
-    if (caps_.moves_to_row && row != row_) {
-      std::string vpa = "\x1b[" + std::to_string(row + 1) + "d";
-      if (vertical.empty() || vpa.size() < vertical.size()) vertical = std::move(vpa);
+    std::array<std::string, 4> sideways;
+    size_t nh = 0;
+    if (col == col_) {
+      sideways[nh++].clear();
+    } else {
+      if (col == 0) sideways[nh++] = "\r";
+      if (caps_.relative_moves) {
+        sideways[nh++] = col > col_ ? Relative(col - col_, 'C') : Relative(col_ - col, 'D');
+      }
+      if (caps_.backspace_left && col < col_ && col_ - col <= 3) {
+        sideways[nh++] = std::string(static_cast<size_t>(col_ - col), '\b');
+      }
+      if (caps_.moves_to_column) sideways[nh++] = "\x1b[" + std::to_string(col + 1) + "G";
     }
-    const bool can_vertical = row == row_ || !vertical.empty();
-    if (col == 0 && can_vertical) consider("\r" + vertical);
-    if (col == col_ && can_vertical) consider(vertical);
-    if (row == row_ && caps_.relative_moves) {
-      if (col > col_) consider(Relative(col - col_, 'C'));
-      if (col < col_) consider(Relative(col_ - col, 'D'));
-    }
-    if (row == row_ && caps_.backspace_left && col < col_ && col_ - col <= 3) {
-      consider(std::string(static_cast<size_t>(col_ - col), '\b'));
-    }
-    if (caps_.moves_to_column && can_vertical && col != col_) {
-      consider(vertical + "\x1b[" + std::to_string(col + 1) + "G");
+    for (size_t v = 0; v < nv; ++v) {
+      for (size_t h = 0; h < nh; ++h) {
+        if (vertical[v].size() + sideways[h].size() < best.size()) best = vertical[v] + sideways[h];
+      }
     }
   }
   *out += best;
