@@ -4,6 +4,7 @@
 // them out a byte at a time as DOS function 07h does.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -47,6 +48,9 @@ class KeyedConsole : public Console {
   static constexpr int kLongestReadyWaitMs = 500;
   void WriteDump();
   [[noreturn]] void RanOut();
+  // True while the screen cannot be shown (the terminal is too small):
+  // keys then stay unread, so that nothing acts on a screen nobody sees.
+  virtual bool ScreenHidden() const { return false; }
   // Something happened besides polling for a key (a frame was sent, time
   // passed): the next 0Bh waits briefly again.
   void NoteActivity() { idle_polls_ = 0; }
@@ -105,9 +109,16 @@ class TerminalConsole : public KeyedConsole {
   bool live() const { return live_; }
 
  protected:
+  bool ScreenHidden() const override { return live_ && too_small_shown_; }
+
   int ReadyWaitMs() const override { return feed_.scripted() ? 0 : 10; }
 
  private:
+  // On a terminal of 24 rows: which 24 of the 25 rows to show.
+  void ChooseView(const uint8_t* cells, const CursorState& cursor);
+  // The leave bytes for the terminal as it is now.
+  std::string LeaveBytesNow(const CursorState& cursor) const;
+
   TerminalConsole(Machine& m, KeyFeed feed, std::string dump_path, int fd,
                   const TerminalCaps& caps);
 
@@ -118,6 +129,11 @@ class TerminalConsole : public KeyedConsole {
   bool too_small_shown_ = false;
   Renderer renderer_;
   std::chrono::steady_clock::time_point next_frame_{};
+  // The view of a 24-row terminal: the first screen row shown (0 or 1),
+  // and the screen as the last frame saw it, to tell which rows changed.
+  int view_top_ = 0;
+  std::array<uint8_t, kScreenCells * 2> seen_{};
+  bool seen_valid_ = false;
   CursorState leave_cursor_{-1, -1, false};
   std::string frame_;
   // What the teletype wrote below the last row since the cursor was last

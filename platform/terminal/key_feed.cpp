@@ -70,6 +70,15 @@ bool KeyFeed::Take(int wait_ms, uint16_t* key) {
   }
 }
 
+void KeyFeed::WaitForWake(int wait_ms) {
+  if (wake_fd_ < 0) {
+    if (wait_ms > 0) ::poll(nullptr, 0, wait_ms);
+    return;
+  }
+  pollfd fd = {wake_fd_, POLLIN, 0};
+  if (::poll(&fd, 1, wait_ms) > 0 && (fd.revents & POLLIN) != 0 && on_wake_) on_wake_();
+}
+
 void KeyFeed::Pump(int wait_ms) {
   pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   const nfds_t count = wake_fd_ >= 0 ? 2 : 1;

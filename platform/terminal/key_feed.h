@@ -22,6 +22,10 @@ class KeyFeed {
   // becomes readable (the terminal's resize and continue events).
   void SetWake(int wake_fd, std::function<void()> on_wake);
 
+  // Waits up to wait_ms (-1: as long as it takes) for a wake event only,
+  // leaving typed bytes where they are; calls on_wake when one came.
+  void WaitForWake(int wait_ms);
+
   // Waits up to wait_ms (-1: as long as it takes) for the next key. False
   // when none came in that time or when no key will ever come (ended()).
   bool Take(int wait_ms, uint16_t* key);

@@ -25,6 +25,11 @@ bool KeyedConsole::TakeKey(int wait_ms) {
 uint8_t KeyedConsole::ReadKeyByte() {
   Flush();
   while (bytes_.empty()) {
+    if (ScreenHidden()) {
+      feed_.WaitForWake(-1);
+      Flush();
+      continue;
+    }
     if (!TakeKey(-1) && feed_.ended()) RanOut();
   }
   const uint8_t b = bytes_.front();
@@ -37,6 +42,12 @@ bool KeyedConsole::KeyByteReady() {
   if (!bytes_.empty()) return true;
   int wait = ReadyWaitMs();
   if (wait > 0) wait = std::min(wait << std::min(idle_polls_, 6u), kLongestReadyWaitMs);
+  if (ScreenHidden()) {
+    feed_.WaitForWake(std::max(wait, 10));
+    Flush();
+    ++idle_polls_;
+    return false;
+  }
   if (TakeKey(wait)) {
     idle_polls_ = 0;
     return true;

@@ -172,7 +172,8 @@ void Renderer::Render(const ScreenFrame& frame, std::string* out) {
     *out += "\x1b[?25l";
     cursor_shown_ = 0;
   }
-  for (int row = 0; row < kScreenRows; ++row) {
+  const int rows = frame.rows < kScreenRows ? frame.rows : kScreenRows;
+  for (int row = 0; row < rows; ++row) {
     const uint8_t* now = frame.cells + static_cast<size_t>(row) * kRowBytes;
     const uint8_t* was = last_.data() + static_cast<size_t>(row) * kRowBytes;
     if (!full && std::memcmp(now, was, kRowBytes) == 0) continue;
@@ -205,17 +206,17 @@ void Renderer::Render(const ScreenFrame& frame, std::string* out) {
       cursor_shown_ = 1;
     }
   }
-  std::memcpy(last_.data(), frame.cells, last_.size());
+  std::memcpy(last_.data(), frame.cells, static_cast<size_t>(rows) * kRowBytes);
   last_monochrome_ = frame.monochrome;
   valid_ = true;
 }
 
-std::string Renderer::LeaveBytes(const CursorState& cursor) {
+std::string Renderer::LeaveBytes(const CursorState& cursor, int view_rows) {
   std::string s = "\x1b[0m";
-  if (cursor.row < kScreenRows && cursor.col < kScreenColumns) {
+  if (cursor.row >= 0 && cursor.row < view_rows && cursor.col < kScreenColumns) {
     s += Cup(cursor.row, cursor.col);
   } else {
-    s += Cup(kScreenRows - 1, 0) + "\r\n";
+    s += Cup(view_rows - 1, 0) + "\r\n";
   }
   return s + "\x1b[?25h";
 }

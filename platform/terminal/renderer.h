@@ -30,9 +30,10 @@
 namespace pc {
 
 struct ScreenFrame {
-  const uint8_t* cells = nullptr;  // 80 x 25 pairs: character, attribute
-  CursorState cursor;
+  const uint8_t* cells = nullptr;  // 80 x rows pairs: character, attribute
+  CursorState cursor;              // in the frame's own rows
   bool monochrome = false;
+  int rows = kScreenRows;  // 25, or 24 for the view of an 80 x 24 terminal
 };
 
 class Renderer {
@@ -56,8 +57,9 @@ class Renderer {
 
   // Bytes that leave the terminal ready for the shell after the last
   // frame: plain attributes, the cursor where the BIOS put it (or at the
-  // start of the line below the screen when it is parked), shown.
-  static std::string LeaveBytes(const CursorState& cursor);
+  // start of the line below the screen when it is parked), shown. cursor
+  // is in the rows of the view of view_rows rows that the terminal shows.
+  static std::string LeaveBytes(const CursorState& cursor, int view_rows = kScreenRows);
   // Bytes that leave the alternate character set, when it is used.
   const std::string& ExitAcs() const { return caps_.exit_acs; }
   const TerminalCaps& caps() const { return caps_; }

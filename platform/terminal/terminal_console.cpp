@@ -1,7 +1,10 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/program.h"
 #include "platform/terminal/consoles.h"
@@ -17,13 +20,56 @@ constexpr size_t kBelowScreenLimit = 4096;
 // How old a frame may grow while time passes without a key being read.
 constexpr std::chrono::milliseconds kFrameInterval{20};
 
-std::string TooSmallMessage(int rows, int cols) {
-  return "\x1b[0m\x1b[H\x1b[2J"
-         "This program needs a terminal of at least " +
-         std::to_string(kScreenColumns) + " x " + std::to_string(kScreenRows) +
-         " characters;\r\nthis one is " + std::to_string(cols) + " x " + std::to_string(rows) +
-         ".\r\nEnlarge the window to go on.\r\n";
+// The smallest terminal the screen is shown on: 80 x 24 gets a view of
+// 24 of the 25 rows.
+constexpr int kFewestRows = kScreenRows - 1;
+constexpr size_t kRowBytes = kScreenColumns * 2;
+
+// Words laid out in lines of at most width characters (a longer word is
+// cut only where it has to be).
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  const auto w = static_cast<size_t>(width < 1 ? 1 : width);
+  while (i < text.size()) {
+    const size_t end = std::min(text.find(' ', i), text.size());
+    std::string word = text.substr(i, end - i);
+    i = end + 1;
+    while (word.size() > w) {
+      if (!line.empty()) lines.push_back(std::move(line)), line.clear();
+      lines.push_back(word.substr(0, w));
+      word.erase(0, w);
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > w)
+      lines.push_back(std::move(line)), line.clear();
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
 }
+
+// The terminal cleared, the message in its middle, wrapped at words.
+std::string TooSmallMessage(int rows, int cols) {
+  const std::string text = "This program needs a terminal of at least " +
+                           std::to_string(kScreenColumns) + " x " + std::to_string(kFewestRows) +
+                           " characters; this one is " + std::to_string(cols) + " x " +
+                           std::to_string(rows) + ". Enlarge the window to go on.";
+  const std::vector<std::string> lines = WrapWords(text, cols);
+  std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  const int top = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
+  for (size_t k = 0; k < lines.size() && top + static_cast<int>(k) < rows; ++k) {
+    const int col = std::max(0, (cols - static_cast<int>(lines[k].size())) / 2);
+    out += "\x1b[" + std::to_string(top + static_cast<int>(k) + 1) + ";" + std::to_string(col + 1) +
+           "H" + lines[k];
+  }
+  return out;
+}
+
+// What the terminal is left with when the program ends while the message
+// shows: an empty terminal, the cursor at the top.
+constexpr const char* kLeaveEmpty = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h";
 
 }  // namespace
 
@@ -82,6 +128,27 @@ void TerminalConsole::TimePasses() {
   if (tty::EventsPending() || std::chrono::steady_clock::now() >= next_frame_) Flush();
 }
 
+void TerminalConsole::ChooseView(const uint8_t* cells, const CursorState& cursor) {
+  // Rows 1-23 show in both views; the view moves only for row 0 or 24:
+  // to the cursor's row when the cursor is there, else to the one of the
+  // two that changed since the last frame.
+  bool top_changed = false, bottom_changed = false;
+  if (seen_valid_) {
+    top_changed = std::memcmp(cells, seen_.data(), kRowBytes) != 0;
+    const size_t last = kRowBytes * (kScreenRows - 1);
+    bottom_changed = std::memcmp(cells + last, seen_.data() + last, kRowBytes) != 0;
+  }
+  std::memcpy(seen_.data(), cells, seen_.size());
+  seen_valid_ = true;
+  if (cursor.shown && cursor.row == 0) {
+    view_top_ = 0;
+  } else if (cursor.shown && cursor.row == kScreenRows - 1) {
+    view_top_ = 1;
+  } else if (top_changed != bottom_changed) {
+    view_top_ = bottom_changed ? 1 : 0;
+  }
+}
+
 void TerminalConsole::Flush() {
   if (!live_) return;
   next_frame_ = std::chrono::steady_clock::now() + kFrameInterval;
@@ -94,17 +161,33 @@ void TerminalConsole::Flush() {
   const Memory& mem = machine_.memory();
   const CursorState cursor = ReadCursor(mem);
   if (cursor.row < kScreenRows) below_screen_.clear();
-  if (rows_ < kScreenRows || cols_ < kScreenColumns) {
+  if (rows_ < kFewestRows || cols_ < kScreenColumns) {
     if (!too_small_shown_) {
       tty::WriteAll(fd_, TooSmallMessage(rows_, cols_));
+      tty::SetLeaveBytes(kLeaveEmpty);
+      leave_cursor_ = CursorState{-1, -1, false};
       too_small_shown_ = true;
       renderer_.Invalidate();
+      seen_valid_ = false;
     }
     return;
   }
+  const uint8_t* cells = mem.Raw(PhysicalMake(VideoSegment(mem), 0));
+  const int view_rows = rows_ >= kScreenRows ? kScreenRows : kFewestRows;
+  if (view_rows < kScreenRows) {
+    const int before = view_top_;
+    ChooseView(cells, cursor);
+    // The diff against the last frame redraws the rows that differ.
+    if (view_top_ != before) leave_cursor_ = CursorState{-1, -1, false};
+  } else {
+    view_top_ = 0;
+  }
   ScreenFrame frame;
-  frame.cells = mem.Raw(PhysicalMake(VideoSegment(mem), 0));
+  frame.cells = cells + static_cast<size_t>(view_top_) * kRowBytes;
+  frame.rows = view_rows;
   frame.cursor = cursor;
+  frame.cursor.row -= view_top_;
+  if (frame.cursor.row < 0 || frame.cursor.row >= view_rows) frame.cursor.shown = false;
   frame.monochrome = MonochromeAttributes(mem);
   frame_.clear();
   renderer_.Render(frame, &frame_);
@@ -113,9 +196,17 @@ void TerminalConsole::Flush() {
     NoteActivity();
   }
   if (cursor.row != leave_cursor_.row || cursor.col != leave_cursor_.col) {
-    tty::SetLeaveBytes(Renderer::LeaveBytes(cursor));
+    tty::SetLeaveBytes(LeaveBytesNow(cursor));
     leave_cursor_ = cursor;
   }
+}
+
+std::string TerminalConsole::LeaveBytesNow(const CursorState& cursor) const {
+  if (too_small_shown_) return kLeaveEmpty;
+  const int view_rows = rows_ >= kScreenRows ? kScreenRows : kFewestRows;
+  CursorState c = cursor;
+  if (c.row < kScreenRows) c.row -= view_top_;
+  return renderer_.ExitAcs() + Renderer::LeaveBytes(c, view_rows);
 }
 
 void TerminalConsole::Bell() {
@@ -130,10 +221,10 @@ void TerminalConsole::Restore() {
   if (live_) {
     Flush();
     const CursorState cursor = ReadCursor(machine_.memory());
-    if (cursor.row >= kScreenRows && !below_screen_.empty()) {
+    if (cursor.row >= kScreenRows && !below_screen_.empty() && !too_small_shown_) {
       // The program ends with text below the screen (a fatal message
       // written while the cursor was parked): it follows the screen.
-      std::string out = renderer_.ExitAcs() + Renderer::LeaveBytes(cursor);
+      std::string out = LeaveBytesNow(cursor);
       for (const char c : below_screen_) {
         if (c == '\n') {
           out += "\r\n";
@@ -146,7 +237,7 @@ void TerminalConsole::Restore() {
       tty::SetLeaveBytes({});
       tty::WriteAll(fd_, out);
     } else {
-      tty::SetLeaveBytes(Renderer::LeaveBytes(cursor));
+      tty::SetLeaveBytes(LeaveBytesNow(cursor));
     }
     tty::End();
     live_ = false;

@@ -195,9 +195,16 @@ TEST(TmuxTerminal, SmallTerminalGetsAMessageAndAResizeRedraws) {
              20);
   ASSERT_TRUE(WaitForFile(expect));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The message wraps at words: its lines, blanks collapsed, read as one.
   const std::string text = tmux.Command("capture-pane -p -t main");
-  EXPECT_NE(text.find("needs a terminal of at least 80 x 25"), std::string::npos) << text;
-  EXPECT_NE(text.find("this one is 70 x 20"), std::string::npos) << text;
+  std::string words;
+  for (const char c : text) {
+    const char b = c == '\n' ? ' ' : c;
+    if (b != ' ' || (!words.empty() && words.back() != ' ')) words.push_back(b);
+  }
+  EXPECT_NE(words.find("needs a terminal of at least 80 x 24 characters; this one is 70 x 20."),
+            std::string::npos)
+      << text;
   tmux.Command("resize-window -t main -x 80 -y 25");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ExpectPaneShows(tmux, ReadExpected(expect));
