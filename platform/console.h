@@ -64,6 +64,16 @@ class Console {
   // as ReadKeyByte does.
   virtual bool KeyByteReady() = 0;
 
+  // A byte of a key typed on the keyboard, when one is waiting right now:
+  // no wait, and no end of the program when no key will come again. Used
+  // while an x86 program computes, to see the end key and keep typed keys.
+  // Scripted keys are given only when the program asks for one, so none
+  // come from here.
+  virtual bool TakeKeyByteNow(uint8_t& byte) {
+    (void)byte;
+    return false;
+  }
+
   // Brings the terminal up to date with video memory and the cursor. Timed
   // steps (opening effects) call it so that each step is seen.
   virtual void Flush() = 0;

@@ -3,8 +3,12 @@
 // the BIOS data area fields of the display, text video memory and the
 // display status ports.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
+#include "platform/bios/clock.h"
+#include "platform/bios/keyboard.h"
+#include "platform/bios/rom.h"
 #include "platform/bios/video.h"
 
 namespace pc {
@@ -36,6 +40,45 @@ DisplayLayout LayoutOf(DisplayType display) {
 
 uint8_t Bda8(const Memory& mem, uint16_t off) { return mem.RealRead8(kBdaSegment, off); }
 uint16_t Bda16(const Memory& mem, uint16_t off) { return mem.RealRead16(kBdaSegment, off); }
+
+bool TextMode(uint8_t mode) { return mode <= 0x03 || mode == 0x07; }
+
+// Where the line about a graphics mode is shown: a text page of its own
+// (E000h, where no adapter has memory), so that the program's pixels are
+// left alone.
+constexpr uint16_t kGraphicsNoticeSegment = 0xE000;
+
+void ShowGraphicsNotice(Memory& mem, uint8_t mode) {
+  const uint32_t at = PhysicalMake(kGraphicsNoticeSegment, 0);
+  for (uint32_t i = 0; i < kScreenCells; ++i) mem.Write16(at + i * 2, 0x0720);
+  char text[80];
+  const int n = std::snprintf(
+      text, sizeof text, "The program is in graphics mode %02Xh, which is not shown here.", mode);
+  const int col = (kScreenColumns - n) / 2;
+  for (int i = 0; i < n; ++i) {
+    mem.Write8(at + static_cast<uint32_t>((12 * kScreenColumns + col + i) * 2),
+               static_cast<uint8_t>(text[i]));
+  }
+}
+
+// int 10h 00h: AL the mode, bit 7 set to keep the memory as it is.
+void SetMode(Memory& mem, uint8_t al) {
+  const auto mode = static_cast<uint8_t>(al & 0x7F);
+  mem.RealWrite8(kBdaSegment, bda::kVideoMode, mode);
+  if (!TextMode(mode)) {
+    ShowGraphicsNotice(mem, mode);
+    return;
+  }
+  mem.RealWrite16(kBdaSegment, bda::kColumns, kScreenColumns);
+  for (uint16_t p = 0; p < 8; ++p) {
+    mem.RealWrite16(kBdaSegment, static_cast<uint16_t>(bda::kCursorPos + 2 * p), 0);
+  }
+  mem.RealWrite8(kBdaSegment, bda::kActivePage, 0);
+  if ((al & 0x80) == 0) {
+    const uint32_t video = PhysicalMake(VideoSegment(mem), 0);
+    for (uint32_t i = 0; i < kScreenCells; ++i) mem.Write16(video + i * 2, 0x0720);
+  }
+}
 
 uint32_t CellAddress(const Memory& mem, int page, int row, int col) {
   const uint32_t base = PhysicalMake(VideoSegment(mem), 0);
@@ -81,6 +124,9 @@ void Int10(Machine& m, Regs& r) {
   const int page = r.bh() & 7;
   const uint16_t cursor_word = static_cast<uint16_t>(bda::kCursorPos + page * 2);
   switch (r.ah()) {
+    case 0x00:
+      SetMode(mem, r.al());
+      break;
     case 0x01:  // cursor shape: CH first line (bit 5: off), CL last line
       mem.RealWrite8(kBdaSegment, bda::kCursorStart, r.ch());
       mem.RealWrite8(kBdaSegment, bda::kCursorEnd, r.cl());
@@ -132,8 +178,12 @@ void Int10(Machine& m, Regs& r) {
 }  // namespace
 
 uint16_t VideoSegment(const Memory& mem) {
-  return Bda8(mem, bda::kVideoMode) == 0x07 ? kMonoVideoSegment : kColourVideoSegment;
+  const uint8_t mode = Bda8(mem, bda::kVideoMode);
+  if (!TextMode(mode)) return kGraphicsNoticeSegment;
+  return mode == 0x07 ? kMonoVideoSegment : kColourVideoSegment;
 }
+
+bool GraphicsMode(const Memory& mem) { return !TextMode(Bda8(mem, bda::kVideoMode)); }
 
 bool MonochromeAttributes(const Memory& mem) {
   const uint8_t mode = Bda8(mem, bda::kVideoMode);
@@ -207,6 +257,18 @@ void InstallBios(Machine& m, DisplayType display) {
   };
   m.SetPortReader(kColourStatusPort, status);
   m.SetPortReader(kMonoStatusPort, status);
+
+  // The keyboard controller: status (64h) says the output buffer is empty
+  // and the input buffer free; data (60h) holds the last scan code.
+  m.SetPortReader(0x64, [] { return uint8_t{0x1C}; });
+  m.SetPortReader(0x60, [&m] {
+    uint16_t word = 0;
+    return KeyboardBufferPeek(m.memory(), word) ? static_cast<uint8_t>(word >> 8) : uint8_t{0};
+  });
+
+  InstallInterruptTable(mem);
+  InstallKeyboard(m);
+  InstallClock(m);
 }
 
 }  // namespace pc

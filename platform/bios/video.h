@@ -56,7 +56,10 @@ inline constexpr uint16_t kColourStatusPort = 0x3DA;
 inline constexpr uint16_t kMonoStatusPort = 0x3BA;
 
 // Where the display's text memory starts, from the video mode in the BDA.
+// In a graphics mode it is a page of its own that holds one line saying
+// which mode the program is in, so that the terminal shows that line.
 uint16_t VideoSegment(const Memory& mem);
+bool GraphicsMode(const Memory& mem);
 // True when the display shows attributes the monochrome way.
 bool MonochromeAttributes(const Memory& mem);
 

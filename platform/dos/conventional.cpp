@@ -31,6 +31,8 @@ std::string ProgramName(std::string_view path) {
   return UpperName(leaf.substr(0, 8));
 }
 
+}  // namespace
+
 void FillPsp(Memory& m, uint16_t psp, uint16_t parent, uint16_t environment, uint16_t top,
              std::string_view tail) {
   m.Fill(PhysicalMake(psp, 0), 0, PspLayout::kSize);
@@ -56,8 +58,6 @@ void FillPsp(Memory& m, uint16_t psp, uint16_t parent, uint16_t environment, uin
   text.push_back('\r');
   v.SetBytes<PspLayout::Tail>(text, '\0');
 }
-
-}  // namespace
 
 size_t EnvironmentBytes(const std::vector<std::string>& variables) {
   size_t n = 1;

@@ -60,6 +60,12 @@ struct Layout {
 // interpreter's environment size.
 bool BuildLayout(Memory& memory, const LayoutConfig& config, Layout& out, std::string& error);
 
+// Writes a fresh PSP at psp: parent, environment, the first segment past
+// its block (top), the standard handles 0-4, the far-callable DOS entry,
+// empty FCBs and the command tail (at most 126 characters, ended by CR).
+void FillPsp(Memory& m, uint16_t psp, uint16_t parent, uint16_t environment, uint16_t top,
+             std::string_view tail);
+
 // The variables of an environment block at segment, in order, up to the
 // empty string that ends them (at most size bytes are read).
 std::vector<std::string> ReadEnvironment(const Memory& memory, uint16_t segment, size_t size);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/cpu/x86.h"
 #include "platform/dos/structures.h"
 #include "platform/dosmem.h"
 #include "platform/program.h"
@@ -35,6 +36,8 @@ std::unique_ptr<Dos> Dos::Create(Machine& machine, const Config& config, std::st
   dos::RegisterDirectoryFunctions(*d);
   dos::RegisterFindFunctions(*d);
   dos::RegisterProcessFunctions(*d);
+  dos::RegisterMemoryFunctions(*d);
+  dos::RegisterSystemFunctions(*d);
   dos::InstallStandardDevices(*d);
   Dos* self = d.get();
   machine.SetVector(0x21, [self](Regs& r) { self->Dispatch(r); });
@@ -45,6 +48,13 @@ void Dos::SetFunction(uint8_t ah, Function handler) { functions_[ah] = std::move
 
 void Dos::Dispatch(Regs& r) {
   const Function& f = functions_[r.ah()];
+  if (!f && X86Calling()) {
+    // DOS answers a function it does not have with AL = 0 and nothing
+    // else changed; the call is noted for the report at the end.
+    unknown_functions_.insert(r.ah());
+    r.set_al(0);
+    return;
+  }
   const uint16_t error = f ? f(r) : static_cast<uint16_t>(dos::kInvalidFunction);
   if (error != 0) {
     r.ax = error;

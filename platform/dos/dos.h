@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,26 @@ class Dos {
   int RunCommand(std::string_view command_line);
   uint8_t last_return_code() const { return return_code_; }
   void set_return_code(uint8_t code) { return_code_ = code; }
+  // How the last program ended (4Dh AH): 0 normally, 1 by Ctrl-C, 2 by a
+  // critical error, 3 resident.
+  uint8_t last_end_type() const { return end_type_; }
+  void set_end_type(uint8_t type) { end_type_ = type; }
+
+  // Programs: EXEC (4Bh) loads a .COM or .EXE file and runs it as x86
+  // code; it returns when the program has ended.
+  void set_current_psp(uint16_t psp) { current_psp_ = psp; }
+  // The x86 programs running now, innermost last (their PSP segments).
+  std::vector<uint16_t>& running_programs() { return running_programs_; }
+  // Ends the running program with code: the innermost x86 program when
+  // one runs, otherwise the system's own program (the process ends).
+  void EndRunningProgram(uint8_t code, uint8_t type);
+  // Handles of a new program: the parent's, each one more reference.
+  void InheritHandles(uint16_t parent_psp, uint16_t child_psp);
+  // Closes every handle of psp (a program that ended).
+  void CloseHandlesOf(uint16_t psp);
+  // Functions x86 programs called that are not provided (AH, or AX for
+  // the functions with subfunctions); reported once at the end of a run.
+  std::set<uint16_t>& unknown_functions() { return unknown_functions_; }
 
  private:
   explicit Dos(Machine& machine);
@@ -157,6 +178,9 @@ class Dos {
   uint8_t return_code_ = 0;
   RealPtr dta_ = 0;
   std::vector<dos::DosName> searches_;
+  uint8_t end_type_ = 0;
+  std::vector<uint16_t> running_programs_;
+  std::set<uint16_t> unknown_functions_;
 };
 
 // The DOS of the running workstation; null before boot.
@@ -170,6 +194,10 @@ void RegisterFileFunctions(Dos& d);
 void RegisterDirectoryFunctions(Dos& d);
 void RegisterFindFunctions(Dos& d);
 void RegisterProcessFunctions(Dos& d);
+// Memory allocation (48h, 49h, 4Ah, 58h).
+void RegisterMemoryFunctions(Dos& d);
+// Vectors, date and time, Ctrl-Break checking, and other system calls.
+void RegisterSystemFunctions(Dos& d);
 // The devices every workstation has (NUL, CON) and the standard handles.
 void InstallStandardDevices(Dos& d);
 }  // namespace dos

@@ -17,11 +17,15 @@ using pc::View;
 
 // Program segment prefix: 256 bytes in front of every program.
 struct PspLayout {
-  using Int20 = Field<uint16_t, 0x00>;        // CD 20: return to DOS
-  using MemoryTop = Field<uint16_t, 0x02>;    // first segment past the program's block
-  using ParentPsp = Field<uint16_t, 0x16>;    // the program that started this one
-  using HandleTable = Bytes<0x18, 20>;        // job file table: system file numbers, FFh free
-  using Environment = Field<uint16_t, 0x2C>;  // segment of the environment block
+  using Int20 = Field<uint16_t, 0x00>;             // CD 20: return to DOS
+  using MemoryTop = Field<uint16_t, 0x02>;         // first segment past the program's block
+  using TerminateAddress = Field<uint32_t, 0x0A>;  // int 22h when the program started
+  using BreakAddress = Field<uint32_t, 0x0E>;      // int 23h
+  using CriticalAddress = Field<uint32_t, 0x12>;   // int 24h
+  using ParentPsp = Field<uint16_t, 0x16>;         // the program that started this one
+  using HandleTable = Bytes<0x18, 20>;             // job file table: system file numbers, FFh free
+  using Environment = Field<uint16_t, 0x2C>;       // segment of the environment block
+  using SavedStack = Field<uint32_t, 0x2E>;        // SS:SP of the program while it runs a child
   using HandleCount = Field<uint16_t, 0x32>;
   using HandlePointer = Field<uint32_t, 0x34>;  // far address of the job file table
   using DosCall = Bytes<0x50, 3>;               // CD 21 CB: far-callable DOS entry

@@ -38,6 +38,7 @@ class KeyedConsole : public Console {
 
   uint8_t ReadKeyByte() override;
   bool KeyByteReady() override;
+  bool TakeKeyByteNow(uint8_t& byte) override;
 
  protected:
   KeyedConsole(Machine& m, KeyFeed feed, std::string dump_path);

@@ -57,6 +57,14 @@ bool KeyedConsole::KeyByteReady() {
   return false;
 }
 
+bool KeyedConsole::TakeKeyByteNow(uint8_t& byte) {
+  if (feed_.scripted()) return false;
+  if (bytes_.empty() && (feed_.ended() || !TakeKey(0))) return false;
+  byte = bytes_.front();
+  bytes_.pop_front();
+  return true;
+}
+
 void KeyedConsole::WriteDump() {
   if (!dump_path_.empty()) WriteScreenDump(dump_path_, ReadScreen(machine_));
 }

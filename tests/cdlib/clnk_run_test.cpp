@@ -194,13 +194,15 @@ TEST_F(ClinkStart, DriverFaultsGiveInitializationFailure) {
        "QVX8001:ERROR  Device driver \"TAVIXROM\" initialization failure.\n", ""},
       {"fail-start", CLINK_INIT_FAILURE,
        "QVX8001:ERROR  Device driver \"TAVIXROM\" initialization failure.\n", ""},
-      // Without the configuration block's address the library reads a
-      // block of zeros: no configured servers.
+      // Without the configuration block's address the library reads the
+      // block at 0000:0000, the vector table, here cleared to zeros: no
+      // configured servers.
       {"reject-config", CLINK_TOO_MANY_SERVERS,
        "QVX8007:ERROR  Too many servers requested\nConfigured = 0  Minimum required=1\n", ""},
   };
   for (const Case& c : cases) {
     Boot(std::string("[tavix]\nfaults = [\"") + c.faults + "\"]\n[[tavix.server]]\nname = \"S\"\n");
+    pc::Mem().Fill(0, 0, 16);
     testing::internal::CaptureStdout();
     EXPECT_EQ(ClinkRun(0, nullptr, 0, 1), c.result) << c.faults;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.faults;
