@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/conventional.h"
+#include "platform/dos/names.h"
 #include "platform/dos/structures.h"
 #include "platform/machine.h"
 #include "platform/program.h"
@@ -30,7 +32,6 @@ constexpr uint16_t kNameB = 0xE100;
 constexpr uint16_t kExecBlock = 0xE200;
 constexpr uint16_t kExecFcb = 0xE240;
 constexpr uint16_t kExecTail = 0xE300;
-constexpr size_t kMaxName = 127;
 constexpr size_t kBufferSize = 4096;
 
 bool Call(Regs& r) {
@@ -38,11 +39,15 @@ bool Call(Regs& r) {
   return !r.carry;
 }
 
-uint16_t PutName(const char* path, uint16_t offset) {
-  std::string s(path == nullptr ? "" : path);
-  if (s.size() > kMaxName) s.resize(kMaxName);
+// Puts a name where DS:DX (or ES:DI) will point. A name longer than DOS
+// takes is not cut into another name: false, and the call is not made, as
+// DOS would refuse it ("path not found").
+bool PutName(const char* path, uint16_t offset) {
+  const std::string_view s(path == nullptr ? "" : path);
+  static_assert(kMaxPathLength == pc::dos::kMaxPathLength);
+  if (s.size() > kMaxPathLength) return false;
   pc::Mem().WriteString(pc::PhysicalMake(kSegment, offset), s);
-  return offset;
+  return true;
 }
 
 // Reads up to n bytes; the count read, or -1.
@@ -240,9 +245,10 @@ File* fopen(const char* path, const char* mode) {
   }
   if (exclusive && kind != 'w') return nullptr;
 
+  if (!PutName(path, kNameA)) return nullptr;
   Regs r;
   r.ds = kSegment;
-  r.dx = PutName(path, kNameA);
+  r.dx = kNameA;
   bool ok;
   if (kind == 'r') {
     r.ax = plus ? 0x3D02 : 0x3D00;
@@ -450,21 +456,23 @@ int puts(const char* s) {
 }
 
 int remove(const char* path) {
+  if (!PutName(path, kNameA)) return -1;
   Regs r;
   r.ax = 0x4100;
   r.ds = kSegment;
-  r.dx = PutName(path, kNameA);
+  r.dx = kNameA;
   return Call(r) ? 0 : -1;
 }
 
 namespace {
 int Rename(const char* from, const char* to, bool replace_existing) {
+  if (!PutName(from, kNameA) || !PutName(to, kNameB)) return -1;
   Regs r;
   r.ax = replace_existing ? 0x5601 : 0x5600;
   r.ds = kSegment;
-  r.dx = PutName(from, kNameA);
+  r.dx = kNameA;
   r.es = kSegment;
-  r.di = PutName(to, kNameB);
+  r.di = kNameB;
   return Call(r) ? 0 : -1;
 }
 }  // namespace
@@ -473,10 +481,11 @@ int rename(const char* from, const char* to) { return Rename(from, to, false); }
 int replace(const char* from, const char* to) { return Rename(from, to, true); }
 
 bool exists(const char* path) {
+  if (!PutName(path, kNameA)) return false;
   Regs r;
   r.ax = 0x4300;
   r.ds = kSegment;
-  r.dx = PutName(path, kNameA);
+  r.dx = kNameA;
   return Call(r);
 }
 
@@ -484,6 +493,7 @@ char* mktemp(char* template_text) {
   if (template_text == nullptr) return nullptr;
   const size_t n = std::strlen(template_text);
   if (n < 6 || std::strcmp(template_text + n - 6, "XXXXXX") != 0) return nullptr;
+  if (n > kMaxPathLength) return nullptr;  // no name DOS could take
   Regs r;
   r.ax = 0x6200;
   Call(r);
@@ -518,7 +528,9 @@ int system(const char* command) {
   pc::Memory& m = pc::Mem();
   std::string tail = " /C ";
   tail += command;
-  if (tail.size() > 126) tail.resize(126);
+  // A command tail holds 126 characters; a longer command is not cut into
+  // another one.
+  if (tail.size() > 126) return -1;
   const uint32_t t = pc::PhysicalMake(kSegment, kExecTail);
   m.Write8(t, static_cast<uint8_t>(tail.size()));
   m.WriteBlock(t + 1, tail.data(), tail.size());
@@ -531,10 +543,11 @@ int system(const char* command) {
   m.Write32(b + 2, pc::RealMake(kSegment, kExecTail));
   m.Write32(b + 6, pc::RealMake(kSegment, kExecFcb));
   m.Write32(b + 10, pc::RealMake(kSegment, kExecFcb));
+  if (!PutName(comspec != nullptr ? comspec : "C:\\COMMAND.COM", kNameA)) return -1;
   Regs r;
   r.ax = 0x4B00;
   r.ds = kSegment;
-  r.dx = PutName(comspec != nullptr ? comspec : "C:\\COMMAND.COM", kNameA);
+  r.dx = kNameA;
   r.es = kSegment;
   r.bx = kExecBlock;
   if (!Call(r)) return -1;

@@ -44,7 +44,10 @@ File* std_out();
 int printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 int puts(const char* s);  // writes s and a newline
 
-// Files and names.
+// Files and names. A path longer than DOS takes (kMaxPathLength) is
+// refused as DOS refuses it ("path not found"): the call fails and no
+// shorter name is used instead.
+constexpr size_t kMaxPathLength = 127;
 int remove(const char* path);
 int rename(const char* from, const char* to);
 // Renames from over to, replacing to if it exists, in one step: a crash
@@ -62,7 +65,8 @@ char* mktemp(char* template_text);
 // environment block.
 const char* getenv(const char* name);
 
-// Runs a command through the workstation's command processor.
+// Runs a command through the workstation's command processor; -1 when it
+// cannot be run (a command longer than a command tail holds).
 int system(const char* command);
 
 // Ends the program: flushes every stream, lets the workstation save its

@@ -120,6 +120,8 @@ DosName DosName::Parent() const {
 
 Error Canonicalize(std::string_view path, uint8_t current_drive,
                    const CurrentDirectoryOf& current_directory, DosName& out) {
+  // A name DOS cannot take whole is refused, never shortened into another.
+  if (path.size() > kMaxPathLength) return kPathNotFound;
   uint8_t drive = current_drive;
   if (path.size() >= 2 && path[1] == ':') {
     const char letter = Upper(path[0]);

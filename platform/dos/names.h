@@ -31,14 +31,19 @@ struct DosName {
   DosName Parent() const;
 };
 
+// The longest path DOS takes: 127 characters, 128 bytes with the NUL that
+// ends it.
+constexpr size_t kMaxPathLength = 127;
+
 // The current directory of a drive, as components; null when the drive does
 // not exist.
 using CurrentDirectoryOf = std::function<const std::vector<std::string>*(uint8_t drive)>;
 
 // Makes path canonical. A relative path starts at the drive's current
 // directory; "X:" names another drive. Errors: kInvalidDrive for a drive
-// with no directory, kPathNotFound for an empty path or a component with
-// characters DOS does not allow in names.
+// with no directory, kPathNotFound for an empty path, a path longer than
+// kMaxPathLength or a component with characters DOS does not allow in
+// names.
 Error Canonicalize(std::string_view path, uint8_t current_drive,
                    const CurrentDirectoryOf& current_directory, DosName& out);
 

@@ -219,3 +219,49 @@ TEST_F(Crt, ExitFlushesStreamsThenEndsTheProgram) {
 }
 
 }  // namespace
+
+// A path longer than DOS takes is refused whole by every call, never cut
+// into a shorter name that exists ("C:\APPLFILE.DAT" and a run of
+// backslashes that a cut would leave as the same file).
+TEST_F(Crt, PathsLongerThanDosTakesAreRefusedNotShortened) {
+  WriteHost(C() / "APPLFILE.DAT", "database");
+  const std::string near = "C:\\APPLFILE.DAT" + std::string(112, '\\');  // 127 characters
+  const std::string over = "C:\\APPLFILE.DAT" + std::string(120, '\\') + "OTHER.DAT";
+  ASSERT_EQ(near.size(), crt::kMaxPathLength);
+
+  crt::File* f = crt::fopen(near.c_str(), "rb");
+  ASSERT_NE(f, nullptr) << "a path of 127 characters is still taken";
+  crt::fclose(f);
+
+  struct Case {
+    const char* what;
+    bool (*call)(const std::string& path);
+  } cases[] = {
+      {"fopen r", [](const std::string& p) { return crt::fopen(p.c_str(), "rb") != nullptr; }},
+      {"fopen r+", [](const std::string& p) { return crt::fopen(p.c_str(), "r+b") != nullptr; }},
+      {"fopen w", [](const std::string& p) { return crt::fopen(p.c_str(), "wb") != nullptr; }},
+      {"fopen a", [](const std::string& p) { return crt::fopen(p.c_str(), "ab") != nullptr; }},
+      {"exists", [](const std::string& p) { return crt::exists(p.c_str()); }},
+      {"remove", [](const std::string& p) { return crt::remove(p.c_str()) == 0; }},
+      {"rename from", [](const std::string& p) { return crt::rename(p.c_str(), "C:\\X") == 0; }},
+      {"replace onto",
+       [](const std::string& p) { return crt::replace("C:\\APPLFILE.DAT", p.c_str()) == 0; }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.call(over)) << c.what;
+    EXPECT_EQ(ReadHost(C() / "APPLFILE.DAT"), "database") << c.what;
+  }
+  char name[200];
+  std::snprintf(name, sizeof name, "%s\\fnXXXXXX", std::string(120, 'D').c_str());
+  EXPECT_EQ(crt::mktemp(name), nullptr);
+
+  // DOS itself refuses a name that does not end within the 128 bytes it
+  // reads, whoever put it there.
+  for (const uint16_t ax :
+       {uint16_t{0x3D00}, uint16_t{0x3C00}, uint16_t{0x5B00}, uint16_t{0x4100}, uint16_t{0x4300}}) {
+    const pc::Regs r = CallWithName(ax, over);
+    EXPECT_TRUE(r.carry) << std::hex << ax;
+    EXPECT_EQ(r.ax, 3) << std::hex << ax << ": path not found";
+  }
+  EXPECT_EQ(ReadHost(C() / "APPLFILE.DAT"), "database");
+}

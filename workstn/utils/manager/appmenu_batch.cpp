@@ -4,6 +4,7 @@
 // created exclusively, so that an existing file or link of that name is
 // never followed or overwritten; a name taken by either makes another one.
 
+#include <cstring>
 #include <string>
 
 #include "platform/crt.h"
@@ -43,6 +44,11 @@ void batch_close(BatchFile& batch) {
 
 BatchFile write_batch_file() {
   BatchFile batch;
+  // A directory too long for the batch file's whole name gets no file at
+  // all, not even a reserving one.
+  if (settings.temp_directory.size() + std::strlen("\\fnXXXXXX.bat") > crt::kMaxPathLength) {
+    TerminalError(kBatchError);
+  }
   std::string base;
   for (int attempt = 0; attempt < kNameAttempts && batch.file == nullptr; ++attempt) {
     std::string name = settings.temp_directory + "\\fnXXXXXX";
