@@ -4,10 +4,16 @@
 // committed to the disc and then renamed over the target in one step, so
 // that a crash, a kill or a full disc part-way through leaves the previous
 // database whole.
+//
+// The fresh file has a name of its own for each database (DB, six
+// hexadecimal digits from the database's name, .$$$). It is removed on
+// every way out that the program sees: a failure, the program's end, and
+// a signal that ends the process. What only a hard kill or a crash can
+// leave behind, the next save of the same database removes first.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -99,19 +105,34 @@ std::string directory_of(const std::string& path) {
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-// Creates a new file of a unique name in dir; null when none can be made.
-crt::File* create_sibling(const std::string& dir, std::string& name) {
-  static std::mt19937 pick{std::random_device{}()};
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    char leaf[16];
-    std::snprintf(leaf, sizeof leaf, "DB%06X.$$$", static_cast<unsigned>(pick() & 0xFFFFFF));
-    name = dir + leaf;
-    if (crt::File* f = crt::fopen(name.c_str(), "wbx")) return f;
-    // A name that is taken is worth another try; any other refusal (no
-    // such directory, no room in it) is final.
-    if (!crt::exists(name.c_str())) return nullptr;
+// The file-name part of a DOS path.
+std::string leaf_of(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
   }
-  return nullptr;
+  return s;
+}
+
+// The temporary file of a database: beside it, named from the database's
+// own name (as DOS compares names, ignoring case), never the database's
+// name itself.
+std::string temporary_for(const std::string& path) {
+  const std::string leaf = upper(leaf_of(path));
+  uint32_t hash = 2166136261u;  // FNV-1a, folded to 24 bits
+  for (const char c : leaf) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 16777619u;
+  }
+  hash = (hash >> 24) ^ (hash & 0xFFFFFF);
+  char name[16];
+  std::snprintf(name, sizeof name, "DB%06X.$$$", static_cast<unsigned>(hash));
+  if (leaf == name) std::snprintf(name, sizeof name, "DB%06X.$$$", static_cast<unsigned>(hash ^ 1));
+  return directory_of(path) + name;
 }
 
 }  // namespace
@@ -132,16 +153,24 @@ int16_t write_database(const char* path) {
     crt::fclose(probe);
   }
 
-  std::string temp;
-  crt::File* f = create_sibling(directory_of(path), temp);
-  if (f == nullptr) return -1;
+  // A file of this name is what an earlier save that was killed left.
+  const std::string temp = temporary_for(path);
+  crt::remove(temp.c_str());
+  crt::mark_temporary(temp.c_str());
+  crt::File* f = crt::fopen(temp.c_str(), "wbx");
+  if (f == nullptr) {
+    crt::unmark_temporary();
+    return -1;
+  }
   const auto& bytes = out.bytes();
   bool written = crt::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   written = crt::fcommit(f) == 0 && written;
   written = crt::fclose(f) == 0 && written;
   if (!written || crt::replace(temp.c_str(), path) != 0) {
     crt::remove(temp.c_str());
+    crt::unmark_temporary();
     return -1;
   }
+  crt::unmark_temporary();
   return 1;
 }

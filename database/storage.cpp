@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/crt.h"
 
@@ -41,3 +42,5 @@ char* dup_text(const char* text) {
   std::memcpy(copy, text, n);
   return copy;
 }
+
+void end_program_when_storage_runs_out() { std::set_new_handler(out_of_memory); }

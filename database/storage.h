@@ -13,6 +13,11 @@ void* alloc_or_die(uint16_t count, uint16_t size);
 // A copy of text in storage from alloc_or_die.
 char* dup_text(const char* text);
 
+// Makes every other allocation of the program (the C++ library's, the C
+// runtime's) end it the way alloc_or_die does when storage runs out,
+// instead of with an uncaught exception. Both programs call it first.
+void end_program_when_storage_runs_out();
+
 namespace database_testing {
 // Makes the allocation that many calls from now fail (1 = the next one);
 // 0 turns failure off.

@@ -558,6 +558,7 @@ int system(const char* command) {
 }
 
 void exit(int status) {
+  remove_marked_temporary();
   fflush(nullptr);
   pc::EndProgram(status);
 }

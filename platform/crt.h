@@ -60,6 +60,16 @@ bool exists(const char* path);
 // template, changed in place, or null when no name could be made.
 char* mktemp(char* template_text);
 
+// A temporary file that must not outlive the program (the new content of
+// a save before it replaces the old): while it is marked, it is removed
+// when the program ends through exit() or is ended by a signal (SIGTERM,
+// SIGHUP, SIGINT ...; a signal the process ignores changes nothing). One
+// file at a time; unmark it once it has been renamed or removed.
+void mark_temporary(const char* path);
+void unmark_temporary();
+// Removes the marked file now (the program is ending) and unmarks it.
+void remove_marked_temporary();
+
 // Environment: the host process environment first (so that a user can set
 // DATAFILE in the shell that starts a program), then the program's own DOS
 // environment block.

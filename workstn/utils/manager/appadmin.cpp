@@ -5,6 +5,7 @@
 #include "database/db_loader.h"
 #include "database/db_state.h"
 #include "platform/program_state.h"
+#include "database/storage.h"
 #include "winkit/keys.h"
 #include "winkit/menus.h"
 #include "winkit/screen.h"
@@ -35,6 +36,7 @@ void open_bottom_row() {
 
 int appadmin_main(int argc, char** argv) {
   pc::ResetProgramState();
+  end_program_when_storage_runs_out();
   menu_mode = 0;
   // The command line is read before the screen is touched, so that its
   // messages stand on a clean terminal.

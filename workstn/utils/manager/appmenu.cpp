@@ -1,6 +1,7 @@
 #include "workstn/utils/manager/appmenu.h"
 
 #include "database/db_loader.h"
+#include "database/storage.h"
 #include "platform/crt.h"
 #include "platform/program_state.h"
 #include "winkit/keys.h"
@@ -15,6 +16,7 @@ namespace appmenu {
 
 int appmenu_main(int argc, char** argv) {
   pc::ResetProgramState();
+  end_program_when_storage_runs_out();
   ScreenInit(0);
   write_colour_schemes();
   create_menus();
