@@ -20,8 +20,6 @@ namespace pc::dos {
 namespace {
 
 constexpr size_t kMaxProgramBytes = kMemorySize;
-// A .COM program's stack wants at least this much above its image.
-constexpr uint32_t kComStackBytes = 0x100;
 
 std::string ProgramName(const DosName& name) {
   std::string leaf = name.Leaf();
@@ -144,23 +142,12 @@ Error ExecProgram(Dos& d, const ExecRequest& request) {
   }
   mem.WriteBlock(PhysicalMake(env, 0), env_bytes.data(), env_bytes.size());
 
-  uint16_t block = 0;
-  const uint16_t available = LargestFreeBlock(mem, &block);
-  const uint32_t load = image.LoadParagraphs();
-  uint32_t need = PspLayout::kParagraphs + load;
-  uint32_t want = 0xFFFF;
-  if (image.exe) {
-    need += image.min_extra;
-    want = std::min<uint32_t>(0xFFFF, PspLayout::kParagraphs + load + image.max_extra);
-  } else {
-    need += (kComStackBytes + 15) / 16;
-  }
-  if (available < need) {
+  const uint16_t available = LargestFreeBlock(mem);
+  uint16_t paragraphs = 0;
+  if (Error e = BlockParagraphs(image, available, paragraphs); e != kOk) {
     FreeBlock(mem, env);
-    return kInsufficientMemory;
+    return e;
   }
-  const auto paragraphs =
-      static_cast<uint16_t>(std::min<uint32_t>(available, std::max(need, want)));
   uint16_t psp = 0;
   AllocateBlock(mem, parent, paragraphs, psp, largest);
   const std::string short_name = ProgramName(name);

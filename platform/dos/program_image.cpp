@@ -6,6 +6,8 @@
 // anywhere in memory.
 #include "platform/dos/program_image.h"
 
+#include <algorithm>
+
 namespace pc::dos {
 
 namespace {
@@ -60,6 +62,24 @@ Error ParseProgram(const std::vector<uint8_t>& file, ProgramImage& out) {
     const size_t at = table + i * 4;
     out.relocations.emplace_back(Word(file, at), Word(file, at + 2));
   }
+  return kOk;
+}
+
+Error BlockParagraphs(const ProgramImage& image, uint16_t available, uint16_t& paragraphs) {
+  constexpr uint32_t kPsp = 0x10;
+  // A .COM program's stack wants at least 256 bytes above its image.
+  constexpr uint32_t kComStack = 0x10;
+  const uint32_t load = image.LoadParagraphs();
+  uint32_t need = kPsp + load;
+  uint32_t want = 0xFFFF;
+  if (image.exe) {
+    need += image.min_extra;
+    want = std::min<uint32_t>(0xFFFF, kPsp + load + image.max_extra);
+  } else {
+    need += kComStack;
+  }
+  if (available < need) return kInsufficientMemory;
+  paragraphs = static_cast<uint16_t>(std::min<uint32_t>(available, std::max(need, want)));
   return kOk;
 }
 

@@ -39,6 +39,12 @@ inline constexpr size_t kMaxComBytes = 0xFF00;
 // relocation table outside the file, a .COM too large for its segment.
 Error ParseProgram(const std::vector<uint8_t>& file, ProgramImage& out);
 
+// The paragraphs of the block a program gets (its PSP included) when the
+// largest free block has available: a .COM program takes all of it, an
+// .EXE what its maximum allocation asks for, within what there is.
+// kInsufficientMemory when the minimum does not fit.
+Error BlockParagraphs(const ProgramImage& image, uint16_t available, uint16_t& paragraphs);
+
 // Copies the load module to load_segment:0 and adds relocation_base to
 // every relocated word. block_paragraphs is the room at load_segment: a
 // load module or a relocation that would fall outside it gives kBadFormat
