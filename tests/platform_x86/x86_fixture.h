@@ -44,8 +44,8 @@ class X86Test : public dostest::DosTest {
   }
 
   // EXEC (4Bh 00h) of program with the command tail; the registers after.
-  // What the program wrote to standard output (the host's, headless) is
-  // kept in out_.
+  // What the program wrote to standard output and standard error (the
+  // host's, headless) is kept in out_ and err_.
   pc::Regs Exec(const std::string& program, const std::string& tail = "") {
     const pc::RealPtr name = Put(program, 0x8000);
     const pc::RealPtr tail_at = pc::TransferBuffer().address + 0x8100;
@@ -66,8 +66,10 @@ class X86Test : public dostest::DosTest {
     r.es = pc::RealSegment(block);
     r.bx = pc::RealOffset(block);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     pc::Int86(0x21, r);
     std::fflush(stdout);
+    err_ = testing::internal::GetCapturedStderr();
     out_ = testing::internal::GetCapturedStdout();
     return r;
   }
@@ -90,6 +92,7 @@ class X86Test : public dostest::DosTest {
 
   std::string keys_;
   std::string out_;
+  std::string err_;
 };
 
 }  // namespace x86test
