@@ -50,15 +50,31 @@ TEST_F(X86Test, HookedUserTickIsCalledAndTheVectorGivenBack) {
   EXPECT_EQ(pc::ReadVector(Mem(), 0x1C), before);
 }
 
-TEST_F(X86Test, FilesAreWrittenReadAndCopiedFromAnotherDrive) {
+TEST_F(X86Test, FilesAreWrittenOnTheHardDriveAndReadFromACdDrive) {
   Install({"FILES.COM"});
-  dostest::WriteHost(D() / "README.TXT", "from drive D\n");
-  BootWith();
-  const pc::Regs r = Exec("C:\\FILES.COM", " D:\\README.TXT");
+  dostest::WriteHost(dir_.path() / "disc/README.TXT", "from the disc in E:\r\n");
+  BootWith(
+      "[mscdex]\nother = [{ device = \"LOCALCD\", drives = [\"E\"], files = [\"disc\"], "
+      "volume = [\"TESTDISC\"] }]\n");
+  const pc::Regs r = Exec("C:\\FILES.COM", " E:\\README.TXT");
   ASSERT_FALSE(r.carry) << r.ax;
-  EXPECT_EQ(ReturnCode(), 0);
+  EXPECT_EQ(ReturnCode(), 0) << err_;
   EXPECT_EQ(dostest::ReadHost(C() / "OUT.TXT"), "written by a DOS program\r\n");
-  EXPECT_EQ(out_, "from drive D\n");
+  EXPECT_EQ(out_, "from the disc in E:\n");
+}
+
+TEST_F(X86Test, WritingOnACdDriveIsRefused) {
+  Install({"FILES.COM"});
+  dostest::WriteHost(dir_.path() / "disc/README.TXT", "x");
+  BootWith(
+      "[mscdex]\nother = [{ device = \"LOCALCD\", drives = [\"E\"], files = [\"disc\"], "
+      "volume = [\"TESTDISC\"] }]\n");
+  pc::Regs r;
+  r.ax = 0x0E04;  // E: becomes the current drive: OUT.TXT cannot be made there
+  r.dx = 4;
+  pc::Int86(0x21, r);
+  Exec("C:\\FILES.COM", " E:\\README.TXT");
+  EXPECT_EQ(ReturnCode(), pc::dos::kAccessDenied);
 }
 
 TEST_F(X86Test, FileErrorsBecomeTheReturnCode) {
