@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -41,15 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t room = paragraphs - 0x10u;
   if (pc::dos::PlaceProgram(*memory, file, image, load, load, room) != pc::dos::kOk) {
     // A refusal changes nothing at all.
-    for (uint32_t a = 0; a < pc::kMemorySize; ++a) {
-      if (memory->Read8(a) != pristine->Read8(a)) __builtin_trap();
-    }
+    if (std::memcmp(memory->Raw(0), pristine->Raw(0), pc::kMemorySize) != 0) __builtin_trap();
     return 0;
   }
   const uint32_t start = uint32_t{load} * 16;
   const uint32_t end = start + room * 16;
-  for (uint32_t a = 0; a < pc::kMemorySize; ++a) {
-    if ((a < start || a >= end) && memory->Read8(a) != pristine->Read8(a)) __builtin_trap();
+  if (std::memcmp(memory->Raw(0), pristine->Raw(0), start) != 0) __builtin_trap();
+  if (std::memcmp(memory->Raw(end), pristine->Raw(end), pc::kMemorySize - end) != 0) {
+    __builtin_trap();
   }
   return 0;
 }

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/bios/video.h"
+#include "platform/console.h"
 #include "platform/dos/dos.h"
 #include "tests/platform_dos/dos_fixture.h"
 
@@ -15,6 +18,37 @@ namespace x86test {
 inline std::string DosProgram(const std::string& name) {
   return dostest::ReadHost(std::filesystem::path(APPMGR_BUILD_DIR) / "dosprogs" / name);
 }
+
+// A keyboard that hands out the bytes it was given and keeps a copy of
+// the screen's rows each time the program asks for one.
+class SnapshotConsole : public pc::Console {
+ public:
+  explicit SnapshotConsole(std::string bytes) : bytes_(std::move(bytes)) {}
+  uint8_t ReadKeyByte() override {
+    std::vector<std::string> rows;
+    const pc::TextScreen s = pc::ReadScreen();
+    for (int r = 0; r < pc::kScreenRows; ++r) {
+      std::string text;
+      for (int c = 0; c < pc::kScreenColumns; ++c) text.push_back(static_cast<char>(s.Char(r, c)));
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      rows.push_back(text);
+    }
+    screens.push_back(rows);
+    if (next_ >= bytes_.size()) return 0x1B;  // Esc once the keys are used up
+    return static_cast<uint8_t>(bytes_[next_++]);
+  }
+  bool KeyByteReady() override { return true; }
+  void Flush() override {}
+  void Bell() override {}
+  bool StdoutToScreen() const override { return false; }
+  void Restore() override {}
+
+  std::vector<std::vector<std::string>> screens;
+
+ private:
+  std::string bytes_;
+  size_t next_ = 0;
+};
 
 class X86Test : public dostest::DosTest {
  protected:
