@@ -170,6 +170,15 @@ RealPtr Dos::DeviceHeader(std::string_view name) const {
   return 0;
 }
 
+void Dos::SetDeviceFile(const std::string& device, std::string host_path) {
+  device_files_[dos::UpperName(device)] = std::move(host_path);
+}
+
+const std::string* Dos::DeviceFileOf(const std::string& device) const {
+  auto it = device_files_.find(dos::UpperName(device));
+  return it == device_files_.end() ? nullptr : &it->second;
+}
+
 std::vector<std::string> Dos::InterpreterEnvironment() const {
   const uint16_t seg = layout_.interpreter_environment;
   return dos::ReadEnvironment(machine_->memory(), seg, dos::BlockBytes(machine_->memory(), seg));
@@ -257,6 +266,7 @@ class DeviceOpenFile : public dos::OpenFile {
     uint16_t info = 0x80;
     if (device_->name == "CON") info |= 0x03;
     if (device_->name == "NUL") info |= 0x04;
+    if (device_->attribute & 0x0008) info |= 0x08;  // the clock
     if (device_->attribute & dos::DeviceHeaderLayout::kIoctl) info |= 0x4000;
     return info;
   }

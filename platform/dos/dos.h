@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -87,6 +88,11 @@ class Dos {
   // none.
   const CharDevice* FindDevice(std::string_view name) const;
   RealPtr DeviceHeader(std::string_view name) const;
+  // The host file that what is written to a standard device (PRN, AUX,
+  // COM1 ...) is appended to; none (null) drops it. The description's
+  // [devices] table sets them.
+  void SetDeviceFile(const std::string& device, std::string host_path);
+  const std::string* DeviceFileOf(const std::string& device) const;
 
   // Memory.
   const dos::Layout& layout() const { return layout_; }
@@ -177,6 +183,7 @@ class Dos {
   std::vector<SystemFile> files_;
   uint8_t return_code_ = 0;
   RealPtr dta_ = 0;
+  std::map<std::string, std::string> device_files_;
   std::vector<dos::DosName> searches_;
   uint8_t end_type_ = 0;
   std::vector<uint16_t> running_programs_;
@@ -198,8 +205,12 @@ void RegisterProcessFunctions(Dos& d);
 void RegisterMemoryFunctions(Dos& d);
 // Vectors, date and time, Ctrl-Break checking, and other system calls.
 void RegisterSystemFunctions(Dos& d);
-// The devices every workstation has (NUL, CON) and the standard handles.
+// The devices every workstation has (NUL, CON, CLOCK$, AUX, PRN, COM1-4,
+// LPT1-3) and the standard handles.
 void InstallStandardDevices(Dos& d);
+// Registers the [devices] description section (host files for the
+// standard devices); repeating it is harmless.
+void RegisterDevicesSection();
 }  // namespace dos
 
 }  // namespace pc

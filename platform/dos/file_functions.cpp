@@ -15,13 +15,29 @@ std::string NameAt(const Memory& m, uint16_t seg, uint16_t off) {
 }
 
 // The device a name stands for: its last component, extension ignored, as
-// DOS finds devices in any directory.
+// DOS finds devices in any directory that exists.
 const CharDevice* DeviceNamed(const Dos& d, const DosName& name) {
   if (name.IsRoot()) return nullptr;
   std::string base = name.Leaf();
   const size_t dot = base.find('.');
   if (dot != std::string::npos) base.resize(dot);
-  return d.FindDevice(base);
+  const CharDevice* device = d.FindDevice(base);
+  if (device == nullptr) return nullptr;
+  const DosName parent = name.Parent();
+  Drive* drive = d.drive(name.drive);
+  if (!parent.IsRoot() && (drive == nullptr || !drive->IsDirectory(parent))) return nullptr;
+  return device;
+}
+
+// DOS takes a device name with a colon after it ("PRN:", "LPT1:"); any
+// other name keeps its colon (and is refused as a name).
+std::string WithoutDeviceColon(const Dos& d, std::string path) {
+  if (path.size() <= 2 || path.back() != ':') return path;
+  const size_t cut = path.find_last_of("\\/:", path.size() - 2);
+  std::string leaf = path.substr(cut == std::string::npos ? 0 : cut + 1);
+  leaf.pop_back();
+  if (d.FindDevice(leaf.substr(0, leaf.find('.'))) != nullptr) path.pop_back();
+  return path;
 }
 
 Error AccessOf(uint8_t mode, Access& access) {
@@ -58,7 +74,7 @@ uint16_t OpenDevice(Dos& d, const CharDevice* device, Access access, Regs& r) {
 uint16_t Create(Dos& d, Regs& r, bool exclusive) {
   DosName name;
   Drive* drive = nullptr;
-  const std::string path = NameAt(d.memory(), r.ds, r.dx);
+  const std::string path = WithoutDeviceColon(d, NameAt(d.memory(), r.ds, r.dx));
   if (Error e = d.Canonicalize(path, name); e != kOk) return e;
   if (const CharDevice* dev = DeviceNamed(d, name))
     return OpenDevice(d, dev, Access::kReadWrite, r);
@@ -87,7 +103,7 @@ void RegisterFileFunctions(Dos& d) {
     if (Error e = AccessOf(r.al(), access); e != kOk) return e;
     DosName name;
     Drive* drive = nullptr;
-    const std::string path = NameAt(d.memory(), r.ds, r.dx);
+    const std::string path = WithoutDeviceColon(d, NameAt(d.memory(), r.ds, r.dx));
     if (Error e = d.Canonicalize(path, name); e != kOk) return e;
     if (const CharDevice* dev = DeviceNamed(d, name)) return OpenDevice(d, dev, access, r);
     if (Error e = Resolve(d, path, name, drive); e != kOk) return e;

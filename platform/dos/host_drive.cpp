@@ -19,8 +19,11 @@ namespace pc::dos {
 
 namespace {
 
+uint64_t g_tree_walks = 0;
+
 // The bytes the files under root take (sizes, not blocks).
 uint64_t BytesUsed(const std::string& root) {
+  ++g_tree_walks;
   static thread_local uint64_t total;
   total = 0;
   ::nftw(
@@ -33,19 +36,56 @@ uint64_t BytesUsed(const std::string& root) {
   return total;
 }
 
-// How much a drive of limited capacity still holds; null for no limit.
-struct Capacity {
-  std::string root;
-  uint64_t capacity = 0;
-  uint64_t Free() const {
-    const uint64_t used = BytesUsed(root);
-    return used >= capacity ? 0 : capacity - used;
+// What a drive of limited capacity holds. The files under its root are
+// counted once, when first needed; from then on every change the drive
+// makes (a file growing or cut, created over, deleted, renamed over) moves
+// the count, so that no write has to look at the whole tree. Files that
+// change on the host behind the workstation's back are counted at the next
+// start.
+class Capacity {
+ public:
+  Capacity(std::string root, uint64_t capacity) : root_(std::move(root)), capacity_(capacity) {}
+
+  bool limited() const { return capacity_ != 0; }
+  uint64_t capacity() const { return capacity_; }
+  uint64_t Used() {
+    if (!counted_) {
+      used_ = BytesUsed(root_);
+      counted_ = true;
+    }
+    return used_;
   }
+  uint64_t Free() {
+    const uint64_t used = Used();
+    return used >= capacity_ ? 0 : capacity_ - used;
+  }
+  // A file went from before to after bytes.
+  void Resized(uint64_t before, uint64_t after) {
+    if (!limited() || !counted_) return;
+    used_ = used_ + after >= before ? used_ + after - before : 0;
+  }
+
+ private:
+  std::string root_;
+  uint64_t capacity_;
+  uint64_t used_ = 0;
+  bool counted_ = false;
 };
+
+// The size of a host file; 0 when it cannot be read.
+uint64_t SizeOf(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+uint64_t SizeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size)
+                                                               : 0;
+}
 
 class HostFile : public OpenFile {
  public:
-  HostFile(int fd, uint8_t drive, const Capacity* space) : fd_(fd), drive_(drive), space_(space) {}
+  HostFile(int fd, uint8_t drive, Capacity* space) : fd_(fd), drive_(drive), space_(space) {}
   ~HostFile() override { ::close(fd_); }
 
   Error Read(uint8_t* buf, size_t n, size_t& got) override {
@@ -66,16 +106,26 @@ class HostFile : public OpenFile {
   // as DOS does: fewer bytes written than asked, and no error.
   Error Write(const uint8_t* buf, size_t n, size_t& done) override {
     done = 0;
-    if (space_ != nullptr) n = Fitting(n);
+    uint64_t before = 0;
+    uint64_t start = 0;
+    if (space_ != nullptr) {
+      before = SizeOf(fd_);
+      const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+      start = at < 0 ? before : static_cast<uint64_t>(at);
+      n = Fitting(n, start, before);
+    }
+    Error result = kOk;
     while (done < n) {
       const ssize_t w = ::write(fd_, buf + done, n - done);
       if (w < 0) {
         if (errno == EINTR) continue;
-        return errno == EBADF ? kAccessDenied : kWriteFault;
+        result = errno == EBADF ? kAccessDenied : kWriteFault;
+        break;
       }
       done += static_cast<size_t>(w);
     }
-    return kOk;
+    if (space_ != nullptr && done != 0) space_->Resized(before, std::max(before, start + done));
+    return result;
   }
 
   Error Seek(int64_t offset, int whence, uint32_t& position) override {
@@ -88,7 +138,15 @@ class HostFile : public OpenFile {
 
   Error Truncate() override {
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    const uint64_t before = space_ != nullptr ? SizeOf(fd_) : 0;
+    // Cutting at a place past the end makes the file longer: only as far
+    // as the drive has room.
+    if (space_ != nullptr && at > 0 && static_cast<uint64_t>(at) > before &&
+        static_cast<uint64_t>(at) - before > space_->Free()) {
+      return kAccessDenied;
+    }
     if (at < 0 || ::ftruncate(fd_, at) != 0) return kAccessDenied;
+    if (space_ != nullptr) space_->Resized(before, static_cast<uint64_t>(at));
     return kOk;
   }
 
@@ -98,21 +156,19 @@ class HostFile : public OpenFile {
   uint16_t DeviceInfo() const override { return drive_ & 0x3F; }
 
  private:
-  size_t Fitting(size_t n) const {
-    struct stat st;
-    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    if (at < 0 || ::fstat(fd_, &st) != 0) return n;
-    const uint64_t end = static_cast<uint64_t>(at) + n;
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (end <= size) return n;
-    const uint64_t growth = end - size;
-    const uint64_t room = space_->Free();
-    return growth <= room ? n : n - static_cast<size_t>(growth - room);
+  // The bytes of n that fit from start in a file of size bytes: the file
+  // may end at size + the room left, and a write that starts past that end
+  // takes nothing.
+  size_t Fitting(size_t n, uint64_t start, uint64_t size) const {
+    if (start + n <= size) return n;
+    const uint64_t limit = size + space_->Free();
+    if (start >= limit) return 0;
+    return static_cast<size_t>(std::min<uint64_t>(n, limit - start));
   }
 
   int fd_;
   uint8_t drive_;
-  const Capacity* space_;
+  Capacity* space_;
 };
 
 // DOS's packed date and time of a host time, in local time; times before
@@ -146,10 +202,7 @@ struct Found {
 
 class HostDrive : public Drive {
  public:
-  HostDrive(std::string root, uint64_t capacity) : root_(std::move(root)) {
-    space_.root = root_;
-    space_.capacity = capacity;
-  }
+  HostDrive(std::string root, uint64_t capacity) : root_(root), space_(std::move(root), capacity) {}
 
   std::string Describe() const override { return root_; }
 
@@ -166,7 +219,7 @@ class HostDrive : public Drive {
                                                  : O_RDWR;
     const int fd = ::open(f.real.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
-    out = std::make_unique<HostFile>(fd, name.drive, space_.capacity != 0 ? &space_ : nullptr);
+    out = std::make_unique<HostFile>(fd, name.drive, space_.limited() ? &space_ : nullptr);
     return kOk;
   }
 
@@ -181,14 +234,16 @@ class HostDrive : public Drive {
     if (f.kind == Found::kInside) {
       if (exclusive) return kFileExists;
       if (f.directory || ReadOnly(f.real)) return kAccessDenied;
+      const uint64_t before = SizeOf(f.real);
       fd = ::open(f.real.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+      if (fd >= 0) space_.Resized(before, 0);
     } else {
       const mode_t mode = (attributes & kAttrReadOnly) ? 0444 : 0666;
       fd = ::open(f.create.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd < 0 && errno == EEXIST) return exclusive ? kFileExists : kAccessDenied;
     }
     if (fd < 0) return kAccessDenied;
-    out = std::make_unique<HostFile>(fd, name.drive, space_.capacity != 0 ? &space_ : nullptr);
+    out = std::make_unique<HostFile>(fd, name.drive, space_.limited() ? &space_ : nullptr);
     return kOk;
   }
 
@@ -198,7 +253,11 @@ class HostDrive : public Drive {
     if (f.kind == Found::kAbsent) return kFileNotFound;
     if (f.kind == Found::kOutside || f.directory) return kAccessDenied;
     if (ReadOnly(f.real)) return kAccessDenied;
-    return ::unlink(f.entry.c_str()) == 0 ? kOk : kAccessDenied;
+    // A link inside the drive goes; the file it named stays.
+    const uint64_t size = IsLink(f.entry) ? 0 : SizeOf(f.real);
+    if (::unlink(f.entry.c_str()) != 0) return kAccessDenied;
+    space_.Resized(size, 0);
+    return kOk;
   }
 
   Error Rename(const DosName& from, const DosName& to, bool replace) override {
@@ -211,7 +270,10 @@ class HostDrive : public Drive {
     if (to.IsRoot() || b.kind == Found::kOutside) return kAccessDenied;
     if (b.kind == Found::kInside && b.entry != a.entry) {
       if (!replace || b.directory || a.directory || ReadOnly(b.real)) return kAccessDenied;
-      return ::rename(a.entry.c_str(), b.entry.c_str()) == 0 ? kOk : kAccessDenied;
+      const uint64_t replaced = IsLink(b.entry) ? 0 : SizeOf(b.real);
+      if (::rename(a.entry.c_str(), b.entry.c_str()) != 0) return kAccessDenied;
+      space_.Resized(replaced, 0);
+      return kOk;
     }
     // A new name, or the same file under another spelling.
     const int r = b.kind == Found::kInside ? ::rename(a.entry.c_str(), b.create.c_str())
@@ -306,8 +368,8 @@ class HostDrive : public Drive {
   }
 
   Error Space(DiskSpace& out) override {
-    if (space_.capacity != 0) {
-      out.total = space_.capacity;
+    if (space_.limited()) {
+      out.total = space_.capacity();
       out.free = space_.Free();
       return kOk;
     }
@@ -319,6 +381,11 @@ class HostDrive : public Drive {
   }
 
  private:
+  static bool IsLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
+
   static bool ReadOnly(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
@@ -406,6 +473,8 @@ class HostDrive : public Drive {
 };
 
 }  // namespace
+
+uint64_t HostTreeWalks() { return g_tree_walks; }
 
 std::shared_ptr<Drive> MakeHostDrive(const std::string& root, uint64_t capacity) {
   bool ok = false;

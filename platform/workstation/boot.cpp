@@ -196,6 +196,7 @@ void BootedWorkstation::SaveState() {
 }  // namespace
 
 void RegisterDeviceSections() {
+  dos::RegisterDevicesSection();
   tavix::RegisterSections();
   mscdex::RegisterSections();
   netware::RegisterSections();
