@@ -114,7 +114,11 @@ void PaceStep(unsigned count);
 // clock (no system call) and of an atomic flag.
 void LetTimePass();
 
-std::unique_ptr<Console> OpenConsole(Machine& m, const ConsoleOptions& options);
+// The terminal when there is one (and headless is not asked for), else the
+// headless screen. Null when the terminal cannot show the screen (its type
+// cannot place the cursor), with the reason in *error.
+std::unique_ptr<Console> OpenConsole(Machine& m, const ConsoleOptions& options,
+                                     std::string* error = nullptr);
 
 // The console of the running program; null before boot.
 Console* CurrentConsole();

@@ -16,6 +16,23 @@ namespace pc {
 
 using DosMain = int (*)(int argc, char** argv);
 
+// What the host-side start-up says for --help about the DOS program.
+struct ProgramHelp {
+  const char* name = nullptr;         // the host command, "appmenu"
+  const char* purpose = nullptr;      // one line: what the program is
+  const char* environment = nullptr;  // the variables the DOS program reads, "DATAFILE, ..."
+};
+
+// When the first host argument is exactly --help or --version, the host
+// side answers on standard output and the
+// process ends with 0 before anything boots: the help says what the
+// program is, that `/?` lists its own options, the environment variables
+// it and the workstation read, and its man page. Every other command line
+// reaches the DOS program unchanged; one that a DOS command line cannot
+// carry (an argument with a line break) ends with 64. The workstation's
+// own failures end with the statuses of platform/exit_status.h.
+[[noreturn]] void RunProgram(const char* dos_path, int host_argc, char** host_argv,
+                             DosMain dos_main, const ProgramHelp& help);
 [[noreturn]] void RunProgram(const char* dos_path, int host_argc, char** host_argv,
                              DosMain dos_main);
 

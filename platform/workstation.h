@@ -48,12 +48,15 @@ class Workstation {
  public:
   // Boots, installs itself as the current machine and console, and builds
   // the program's PSP and environment. A malformed description or state is
-  // reported on stderr (file, line, problem) and ends the process with a
-  // non-zero status.
+  // reported on stderr (file, line, problem) and ends the process with the
+  // status of platform/exit_status.h: 78 for a bad description or state,
+  // 75 when the lock is held, 69 when no screen and keyboard open.
   static std::unique_ptr<Workstation> Boot(const BootConfig& config);
-  // As Boot, but a bad description or state gives null and the message
-  // ("<file>:<line>: <problem>") in error instead of ending the process.
-  static std::unique_ptr<Workstation> TryBoot(const BootConfig& config, std::string& error);
+  // As Boot, but a failure gives null and the message ("<file>:<line>:
+  // <problem>") in error instead of ending the process; *status (when not
+  // null) gets the exit status Boot would have ended with.
+  static std::unique_ptr<Workstation> TryBoot(const BootConfig& config, std::string& error,
+                                              int* status = nullptr);
   virtual ~Workstation() = default;
 
   virtual Machine& machine() = 0;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/exit_status.h"
 #include "platform/terminal/consoles.h"
 #include "platform/terminal/key_script.h"
 
@@ -18,19 +19,26 @@ Console* g_console = nullptr;
 Console* CurrentConsole() { return g_console; }
 void SetCurrentConsole(Console* console) { g_console = console; }
 
-std::unique_ptr<Console> OpenConsole(Machine& m, const ConsoleOptions& options) {
+std::unique_ptr<Console> OpenConsole(Machine& m, const ConsoleOptions& options,
+                                     std::string* error) {
   std::vector<uint16_t> script;
   const bool scripted = !options.key_script.empty();
   if (scripted) {
-    std::string error;
-    if (!ParseKeyScript(options.key_script, &script, &error)) {
-      std::fprintf(stderr, "workstation: %s\n", error.c_str());
-      std::exit(2);
+    std::string problem;
+    if (!ParseKeyScript(options.key_script, &script, &problem)) {
+      std::fprintf(stderr, "workstation: %s\n", problem.c_str());
+      std::exit(exit_status::kKeyScript);
     }
   }
   if (!options.headless) {
-    if (auto t = TerminalConsole::Open(m, scripted ? &script : nullptr, options.screen_dump_path)) {
+    std::string refused;
+    if (auto t = TerminalConsole::Open(m, scripted ? &script : nullptr, options.screen_dump_path,
+                                       &refused)) {
       return t;
+    }
+    if (!refused.empty()) {
+      if (error != nullptr) *error = refused;
+      return nullptr;
     }
   }
   KeyFeed feed = scripted ? KeyFeed(std::move(script)) : KeyFeed(0, KeySequenceTable{});

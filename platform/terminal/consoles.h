@@ -14,6 +14,7 @@
 
 #include "platform/bios/video.h"
 #include "platform/console.h"
+#include "platform/exit_status.h"
 #include "platform/terminal/key_feed.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/terminal_caps.h"
@@ -21,9 +22,9 @@
 namespace pc {
 
 // Exit status of a program that wanted a key when none would come again.
-inline constexpr int kKeysRanOutStatus = 99;
+inline constexpr int kKeysRanOutStatus = exit_status::kKeyScript;
 // Exit status when the terminal cannot show the screen.
-inline constexpr int kTerminalUnusableStatus = 69;
+inline constexpr int kTerminalUnusableStatus = exit_status::kTerminal;
 
 // Shared by both consoles: the byte queue over the key feed and the end
 // of the program when the keys run out.
@@ -94,10 +95,11 @@ class HeadlessConsole : public KeyedConsole {
 class TerminalConsole : public KeyedConsole {
  public:
   // Opens the controlling terminal and switches it to the live-screen
-  // modes; null when there is none. Keys come from script when it is not
-  // null, otherwise from the terminal.
+  // modes; null when there is none, or when its type cannot place the
+  // cursor (then with the reason in *refused, nothing written to it). Keys
+  // come from script when it is not null, otherwise from the terminal.
   static std::unique_ptr<TerminalConsole> Open(Machine& m, const std::vector<uint16_t>* script,
-                                               std::string dump_path);
+                                               std::string dump_path, std::string* refused);
   ~TerminalConsole() override;
 
   void Flush() override;

@@ -75,7 +75,8 @@ constexpr const char* kLeaveEmpty = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h";
 
 std::unique_ptr<TerminalConsole> TerminalConsole::Open(Machine& m,
                                                        const std::vector<uint16_t>* script,
-                                                       std::string dump_path) {
+                                                       std::string dump_path,
+                                                       std::string* refused) {
   const int fd = tty::OpenControllingTerminal();
   if (fd < 0) return nullptr;
   const TerminalCaps caps = TerminalCapsFromEnvironment();
@@ -83,11 +84,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(Machine& m,
     // Refused before anything is written to the terminal.
     ::close(fd);
     const char* term = std::getenv("TERM");
-    std::fprintf(stderr,
-                 "workstation: the terminal type \"%s\" cannot place the cursor, so the "
-                 "screen cannot be shown on it\n",
-                 term != nullptr ? term : "");
-    EndProgram(kTerminalUnusableStatus);
+    *refused = std::string("workstation: the terminal type \"") + (term != nullptr ? term : "") +
+               "\" cannot place the cursor, so the screen cannot be shown on it";
+    return nullptr;
   }
   if (!tty::Begin(fd)) {
     ::close(fd);

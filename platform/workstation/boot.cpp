@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/dos/dos.h"
+#include "platform/exit_status.h"
 #include "platform/mscdex/mscdex.h"
 #include "platform/netware/workstation_sections.h"
 #include "platform/tavix/tavix.h"
@@ -44,6 +45,8 @@ class BootedWorkstation : public Workstation {
   }
 
   bool Start(const BootConfig& config, std::string& error);
+  // The exit status of the failure Start reported.
+  int failure_status() const { return failure_status_; }
 
   Machine& machine() override { return *machine_; }
   Console& console() override { return *console_; }
@@ -70,6 +73,7 @@ class BootedWorkstation : public Workstation {
   bool save_state_ = true;
   bool shut_down_ = false;
   bool started_ = false;
+  int failure_status_ = exit_status::kConfiguration;
   StateLock lock_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<MachineScope> scope_;
@@ -109,7 +113,10 @@ bool BootedWorkstation::Start(const BootConfig& config, std::string& error) {
   if (use_state_) {
     state_path_ = config.state_path;
     if (state_path_.empty()) state_path_ = StatePathFor(description_, description_path);
-    if (!lock_.Acquire(state_path_, error)) return false;
+    if (!lock_.Acquire(state_path_, error)) {
+      failure_status_ = exit_status::kLocked;
+      return false;
+    }
     if (auto p = ReadState(state_path_, state)) {
       error = p->ToString();
       return false;
@@ -163,9 +170,11 @@ bool BootedWorkstation::Start(const BootConfig& config, std::string& error) {
     }
   }
 
-  console_ = OpenConsole(*machine_, config.console);
+  std::string console_error = "workstation: the screen and keyboard could not be opened";
+  console_ = OpenConsole(*machine_, config.console, &console_error);
   if (!console_) {
-    error = "workstation: the screen and keyboard could not be opened";
+    error = console_error;
+    failure_status_ = exit_status::kTerminal;
     return false;
   }
   SetCurrentConsole(console_.get());
@@ -202,18 +211,23 @@ void RegisterDeviceSections() {
   netware::RegisterSections();
 }
 
-std::unique_ptr<Workstation> Workstation::TryBoot(const BootConfig& config, std::string& error) {
+std::unique_ptr<Workstation> Workstation::TryBoot(const BootConfig& config, std::string& error,
+                                                  int* status) {
   auto w = std::make_unique<BootedWorkstation>();
-  if (!w->Start(config, error)) return nullptr;
+  if (!w->Start(config, error)) {
+    if (status != nullptr) *status = w->failure_status();
+    return nullptr;
+  }
   return w;
 }
 
 std::unique_ptr<Workstation> Workstation::Boot(const BootConfig& config) {
   std::string error;
-  std::unique_ptr<Workstation> w = TryBoot(config, error);
+  int status = exit_status::kConfiguration;
+  std::unique_ptr<Workstation> w = TryBoot(config, error, &status);
   if (!w) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    std::exit(2);
+    std::exit(status);
   }
   return w;
 }

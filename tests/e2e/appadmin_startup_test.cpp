@@ -184,7 +184,7 @@ TEST(AppadminQuit, FailedSaveIsReported) {
   // intact: EDIT still finds the new application.
   for (const std::string answer : {"{Enter}", "{Esc}"}) {
     const auto stayed = run.Run("appadmin", {}, kAddSimple + kQuit + answer + "e{Enter}", env);
-    EXPECT_EQ(stayed.status, 99) << answer;
+    EXPECT_EQ(stayed.status, 65) << answer;
     EXPECT_EQ(cells(stayed, 3, 6, 4), "New ") << answer << "\n" << stayed.screen;
   }
   const auto gave_up = run.Run("appadmin", {}, kAddSimple + kQuit + "y{Enter}", env);

@@ -116,7 +116,7 @@ TEST(AppadminTmux, AddOnTheDemoWorkstationThenAppmenuReadsIt) {
       " WORKSTATION_SCREEN_DUMP=" +
       ShellQuote(dump.string()) + " " + ShellQuote(kBuild + "/workstn/utils/manager/appmenu") +
       " /S </dev/null 2>/dev/null; echo status $?");
-  EXPECT_NE(out.find("status 99"), std::string::npos) << out;
+  EXPECT_NE(out.find("status 65"), std::string::npos) << out;
   EXPECT_NE(slurp(dump).find("Encyclopedia"), std::string::npos) << slurp(dump);
   fs::remove_all(dir);
 }

@@ -199,7 +199,7 @@ TEST_F(LaunchTest, TheListHoldsOnlyWhatCanStart) {
   // No keys: the program ends where it waits for the first one, with the
   // pick list on the screen.
   const RunResult r = Menu({}, "");
-  EXPECT_EQ(r.status, 99) << r.err;
+  EXPECT_EQ(r.status, 65) << r.err;
   // Census's disc is in no server; Disk Check needs /S.
   for (const char* shown : {"Atlas", "Encyclopedia", "Phone", "Spreadsheet", "Writer"}) {
     EXPECT_NE(r.screen.find(shown), std::string::npos) << shown << "\n" << r.screen;

@@ -96,7 +96,7 @@ TEST(AppmenuStartup, DefaultDatabaseIsInTheCurrentDirectory) {
   run.WriteFile("APPLFILE.DAT", DbBuilder().version().app("Only", 0).map_type(0).bytes());
   // With /S the general script is offered: the pick list waits for a key.
   const auto r = run.Run("appmenu", {"/S"});
-  EXPECT_EQ(r.status, 99) << r.out << r.err;
+  EXPECT_EQ(r.status, 65) << r.out << r.err;
   EXPECT_NE(r.screen.find("Only"), std::string::npos) << r.screen;
 }
 

@@ -218,14 +218,14 @@ TEST_F(Descriptions, BootFindsTheDescriptionThroughTheEnvironment) {
 
 using BootDeath = Descriptions;
 
-TEST_F(BootDeath, ABadDescriptionEndsTheProcessWithStatusTwo) {
+TEST_F(BootDeath, ABadDescriptionEndsTheProcessWithStatus78) {
   const fs::path file = dir_.path() / "broken.toml";
   WriteHost(file, "[dos]\nversion = \"6.22\"\ntypo = 1\n");
   pc::BootConfig config;
   config.description_path = file.string();
   config.use_state = false;
   config.console.headless = true;
-  EXPECT_EXIT(pc::Workstation::Boot(config), testing::ExitedWithCode(2),
+  EXPECT_EXIT(pc::Workstation::Boot(config), testing::ExitedWithCode(78),
               "broken.toml:3: unknown key \"typo\" in \\[dos\\]");
 }
 

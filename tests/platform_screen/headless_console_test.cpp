@@ -152,7 +152,7 @@ TEST(HeadlessConsoleDeath, BadKeyScriptIsRefusedAtOpen) {
         o.key_script = "{Nope}";
         pc::OpenConsole(m, o);
       },
-      ::testing::ExitedWithCode(2), "unknown key name \\{Nope\\}");
+      ::testing::ExitedWithCode(65), "unknown key name \\{Nope\\}");
 }
 
 }  // namespace
