@@ -20,6 +20,7 @@ void Int1A(Machine& m, Regs& r) {
   Memory& mem = m.memory();
   switch (r.ah()) {
     case 0x00: {  // tick count in CX:DX, AL the midnight flag (cleared)
+      LetTimePass();  // a program reading the clock is waiting for it
       UpdateTickCount(mem);
       const uint32_t ticks = mem.RealRead32(kBdaSegment, kTicks);
       r.cx = static_cast<uint16_t>(ticks >> 16);
