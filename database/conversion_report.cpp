@@ -1,13 +1,29 @@
 // The report appadmin shows after converting a version 3.0x database: how
 // many applications were read and repaired, and every deleted line.
 
+#include "database/conversion_report.h"
+
 #include <cstdio>
+#include <string>
 
 #include "database/db_internal.h"
 #include "database/db_state.h"
+#include "platform/program_state.h"
 #include "winkit/keys.h"
 #include "winkit/screen.h"
 #include "winkit/window.h"
+
+namespace {
+
+struct ReportState {
+  ConversionReportSink sink = nullptr;
+};
+ReportState report_state;
+const pc::ProgramState<ReportState> joined{"database", report_state};
+
+}  // namespace
+
+void set_conversion_report_sink(ConversionReportSink sink) { report_state.sink = sink; }
 
 namespace database_detail {
 
@@ -48,9 +64,36 @@ void scroll_report(int16_t win, int deleted) {
   }
 }
 
+// The report's texts, as the window shows them, one line each.
+std::string report_text(const ConversionReport& report) {
+  char line[200];
+  std::snprintf(line, sizeof line, "Database %s %4.2f -> %4.2f update\n", database_display_name,
+                report.version, 4.01);
+  std::string text = line;
+  std::snprintf(line, sizeof line, "%d applications were updated.\n", report.applications_read);
+  text += line;
+  if (report.applications_repaired > 0) {
+    std::snprintf(line, sizeof line,
+                  report.applications_repaired == 1 ? "Of these, %d application was repaired.\n"
+                                                    : "Of these, %d applications were repaired.\n",
+                  report.applications_repaired);
+    text += line;
+  }
+  for (int j = 0; j < report.deleted_count; ++j) {
+    text += std::string("In the application, ") + report.deleted[j].app_name + "\n";
+    text += "The following corrupted database line was deleted.\n";
+    text += std::string(report.deleted[j].line) + "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 void show_conversion_report(const ConversionReport& report) {
+  if (report_state.sink != nullptr) {
+    report_state.sink(report_text(report));
+    return;
+  }
   const int16_t help = WinOpen(24, 0, 24, 79, nullptr, WIN_SHOWN, 0, 0, 2, ' ');
   if (help == -1) TerminalError("Unable to open commandWin3.  Aborting");
   const bool scrolling = report.applications_repaired > 5;

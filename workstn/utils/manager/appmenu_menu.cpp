@@ -52,6 +52,8 @@ int16_t show_chosen_name() {
   return w;
 }
 
+}  // namespace
+
 void launch() {
   if (current_application->entry_count == 0) {
     BatchFile batch = write_batch_file();
@@ -66,8 +68,6 @@ void launch() {
   }
 }
 
-}  // namespace
-
 void restore_normal_cursor() {
   pc::Regs r;
   r.ax = 0x0100;
@@ -75,7 +75,7 @@ void restore_normal_cursor() {
   pc::Int86(0x10, r);
 }
 
-void application_menu() {
+void discover_reachable() {
   netware_reachable = 0;
   if (settings.netware_access != 0) {
     uint16_t volumes = 0;
@@ -89,6 +89,10 @@ void application_menu() {
       warn_no_cd_extensions();
     }
   }
+}
+
+void application_menu() {
+  discover_reachable();
   filter_accessible(tavix_reachable, netware_reachable, settings.keep_general_scripts);
   if (app_list == nullptr) {
     WinCloseAll(1);

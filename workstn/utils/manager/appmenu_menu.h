@@ -20,6 +20,16 @@ constexpr int16_t kMaxMountedVolumes = 9;
 
 void application_menu();
 
+// The menu's first two steps: which NetWare volumes and Tavix servers can
+// be reached (netware_reachable, tavix_reachable, FileServerTable,
+// VolumeTable), with the CD ROM extensions warning of batch mode.
+void discover_reachable();
+
+// Prepares current_application: writes its batch file after mounting its
+// CD volumes or mapping its NetWare drives, and sets menufile and
+// drvLetter. A failed mapping ends the program with status 4.
+void launch();
+
 // Removes from the list every application that cannot start here.
 void filter_accessible(int16_t tavix, int16_t netware, int16_t keep_general);
 

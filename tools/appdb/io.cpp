@@ -1,0 +1,110 @@
+#include "tools/appdb/io.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "platform/terminal/cp437.h"
+
+namespace appdb {
+
+namespace fs = std::filesystem;
+
+bool ReadInput(const std::string& name, std::vector<uint8_t>& bytes, std::string& error) {
+  if (name == "-") {
+    std::ostringstream all;
+    all << std::cin.rdbuf();
+    const std::string text = all.str();
+    bytes.assign(text.begin(), text.end());
+    if (std::cin.bad()) {
+      error = "standard input: cannot be read";
+      return false;
+    }
+    return true;
+  }
+  std::error_code ec;
+  if (fs::is_directory(name, ec)) {
+    error = name + ": is a directory";
+    return false;
+  }
+  std::ifstream f(name, std::ios::binary);
+  if (!f) {
+    error = name + ": cannot be opened";
+    return false;
+  }
+  std::ostringstream all;
+  all << f.rdbuf();
+  const std::string text = all.str();
+  bytes.assign(text.begin(), text.end());
+  if (f.bad()) {
+    error = name + ": cannot be read";
+    return false;
+  }
+  return true;
+}
+
+bool WriteOutput(const std::string& name, const std::string& bytes, std::string& error) {
+  if (name == "-") {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+      error = "standard output: cannot be written";
+      return false;
+    }
+    return true;
+  }
+  const fs::path target(name);
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::random_device random;
+  const fs::path temporary =
+      dir / ("." + target.filename().string() + ".appdb-" + std::to_string(random()));
+  {
+    std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
+    if (!f) {
+      error = name + ": cannot be written (the directory refuses a new file)";
+      return false;
+    }
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    f.flush();
+    if (!f) {
+      std::error_code ec;
+      fs::remove(temporary, ec);
+      error = name + ": cannot be written";
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    error = name + ": cannot be replaced: " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+std::string Readable(const std::string& bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b < 0x80) {
+      out.push_back(ch);
+      continue;
+    }
+    const char16_t c = pc::kCp437ToUnicode[b];
+    if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace appdb

@@ -1,0 +1,22 @@
+// appdb's files: a host path, or "-" for standard input or output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace appdb {
+
+// The bytes of a file (or of standard input for "-"). False, with the
+// reason, when it cannot be read.
+bool ReadInput(const std::string& name, std::vector<uint8_t>& bytes, std::string& error);
+
+// Writes the bytes to a file (or standard output for "-"). A file is
+// written beside its place under a new name and renamed over it only when
+// whole, so that the old file stays whole on any failure.
+bool WriteOutput(const std::string& name, const std::string& bytes, std::string& error);
+
+// Bytes of code page 437 as UTF-8, for people to read.
+std::string Readable(const std::string& bytes);
+
+}  // namespace appdb

@@ -1,0 +1,147 @@
+#include "tools/appdb/text_bytes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/terminal/cp437.h"
+
+namespace appdb {
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The byte 80h-FFh whose code-page-437 character is c, or -1.
+int HighByteOf(char32_t c) {
+  static const std::array<std::pair<char16_t, uint8_t>, 128> sorted = [] {
+    std::array<std::pair<char16_t, uint8_t>, 128> table{};
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      table[static_cast<size_t>(b - 0x80)] = {pc::kCp437ToUnicode[static_cast<size_t>(b)],
+                                              static_cast<uint8_t>(b)};
+    }
+    std::sort(table.begin(), table.end());
+    return table;
+  }();
+  if (c > 0xFFFF) return -1;
+  const auto it = std::lower_bound(sorted.begin(), sorted.end(),
+                                   std::pair<char16_t, uint8_t>{static_cast<char16_t>(c), 0});
+  return it != sorted.end() && it->first == c ? it->second : -1;
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 2);
+  out.push_back('"');
+  for (const char ch : bytes) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b == '"' || b == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(b));
+    } else if (b >= 0x20 && b <= 0x7E) {
+      out.push_back(static_cast<char>(b));
+    } else if (b >= 0x80) {
+      AppendUtf8(out, pc::kCp437ToUnicode[b]);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", b);
+      out += escape;
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string HexOf(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char ch : bytes) {
+    const auto b = static_cast<uint8_t>(ch);
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
+}
+
+bool BytesOfHex(std::string_view hex, std::string& bytes) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (hex.size() % 2 != 0) return false;
+  bytes.clear();
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = digit(hex[i]);
+    const int lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes.push_back(static_cast<char>(hi * 16 + lo));
+  }
+  return true;
+}
+
+bool BytesOfJsonText(std::string_view utf8, std::string& bytes, std::string& why) {
+  bytes.clear();
+  bytes.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<uint8_t>(utf8[i]);
+    char32_t c = 0;
+    size_t length = 1;
+    if (lead < 0x80) {
+      c = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      c = lead & 0x1F;
+      length = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+      c = lead & 0x0F;
+      length = 3;
+    } else {
+      c = lead & 0x07;
+      length = 4;
+    }
+    if (i + length > utf8.size()) {
+      why = "the text is not UTF-8";
+      return false;
+    }
+    for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+    i += length;
+    if (c == 0) {
+      why = "a text cannot hold U+0000 (it would end the text)";
+      return false;
+    }
+    if (c < 0x80) {
+      bytes.push_back(static_cast<char>(c));
+      continue;
+    }
+    const int high = HighByteOf(c);
+    if (high < 0) {
+      char text[96];
+      std::snprintf(text, sizeof text,
+                    "U+%04X is no character of code page 437 (bytes 80h-FFh); "
+                    "other bytes are written \\u00XX",
+                    static_cast<unsigned>(c));
+      why = text;
+      return false;
+    }
+    bytes.push_back(static_cast<char>(high));
+  }
+  return true;
+}
+
+}  // namespace appdb
