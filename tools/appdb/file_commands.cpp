@@ -48,6 +48,8 @@ int LoadFailed(const std::string& name, const std::vector<uint8_t>& bytes,
   const FileShape shape = ShapeOf(bytes);
   if (bytes.empty()) {
     message += " (the file is empty)";
+  } else if (said.find("not of database format") != std::string::npos) {
+    message += " (\"" + Readable(shape.version) + "\" is no version it reads)";
   } else if (shape.bad_at != std::string::npos) {
     message += " (the record at byte offset " + std::to_string(shape.bad_at) + " is cut short)";
   }
@@ -55,18 +57,18 @@ int LoadFailed(const std::string& name, const std::vector<uint8_t>& bytes,
   return Fail(kBadInput, message);
 }
 
-// Boots a bare workstation and loads the file into its list, as appmenu
-// would (mode 1) or as appadmin would (mode 0, the report taken as text).
-// kDone, or the status to end with.
+// Boots a bare workstation and loads the file into its list as appadmin
+// would, the report of a 3.00 file's repairs taken as text. kDone, or the
+// status to end with.
 int LoadFile(const std::string& name, std::unique_ptr<Station>& station,
-             std::vector<uint8_t>& bytes, int16_t mode = 1) {
+             std::vector<uint8_t>& bytes) {
   std::string error;
   if (!ReadInput(name, bytes, error)) return Fail(kBadInput, error);
   station = Station::Bare(error);
   if (station == nullptr) return Fail(kBadInput, error);
   ReportText().clear();
   const std::string base = name == "-" ? "-" : std::filesystem::path(name).filename().string();
-  const LoadOutcome outcome = LoadBytes(*station, bytes, mode, TakeReport, base);
+  const LoadOutcome outcome = LoadBytes(*station, bytes, 0, TakeReport, base);
   if (outcome.kind != LoadOutcome::kLoaded) return LoadFailed(name, bytes, outcome);
   return kDone;
 }
@@ -241,8 +243,7 @@ int Convert(const tools::ParsedCommandLine& cl) {
   if (!cl.Has("output")) return Fail(kBadInput, "convert: no output file given (-o NEW)");
   std::unique_ptr<Station> station;
   std::vector<uint8_t> bytes;
-  // In appadmin's mode, so that a 3.00 file's repairs are reported.
-  const int loaded = LoadFile(cl.operands[0], station, bytes, 0);
+  const int loaded = LoadFile(cl.operands[0], station, bytes);
   if (loaded != kDone) return loaded;
   std::vector<uint8_t> written;
   if (const int s = Written(*station, written); s != kDone) return s;

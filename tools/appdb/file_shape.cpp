@@ -24,10 +24,6 @@ std::string Hex(size_t offset) {
 // none, whatever its length says).
 void ReadRecords(const std::vector<uint8_t>& b, size_t at, FileShape& shape) {
   while (at < b.size()) {
-    if (at + 2 > b.size()) {
-      shape.trailing = b.size() - at;
-      return;
-    }
     if (at + 4 > b.size()) {
       shape.bad_at = at;
       return;
@@ -259,9 +255,9 @@ std::vector<std::string> Differences(const std::vector<uint8_t>& file,
     }
     CompareGroup(old_groups[i], new_groups[match], out);
   }
-  if (old_shape.trailing != 0) {
-    out.push_back("dropped: " + std::to_string(old_shape.trailing) + " byte(s) at offset " +
-                  Hex(file.size() - old_shape.trailing) + " after the last record");
+  if (old_shape.bad_at != std::string::npos) {
+    out.push_back("cut short: the record at offset " + Hex(old_shape.bad_at) +
+                  " runs past the end of the file; the loader keeps what it could read of it");
   }
   if (out.empty()) out.push_back("the bytes differ from what write_database writes");
   return out;

@@ -25,7 +25,6 @@ struct FileShape {
   // Where the records stop making sense (a record cut short, a record of
   // a fixed format cut short), or npos when the file ends cleanly.
   size_t bad_at = std::string::npos;
-  size_t trailing = 0;  // bytes after the last whole record (a cut-off type word)
 };
 
 FileShape ShapeOf(const std::vector<uint8_t>& bytes);
