@@ -143,6 +143,28 @@ TEST(TerminalTmux, LookingForWindowShowsWhileServersAreSought) {
   ASSERT_TRUE(WaitForFile(dir / "status"));
 }
 
+TEST(TerminalTmux, ResizeDuringTheServerWaitRedrawsAtOnce) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession tmux;
+  const fs::path dir = DemoCopy(tmux, SilentServer);
+  tmux.Start(ProgramCommand(dir, "TERM=xterm-256color", kAppmenu, "/S"));
+  RecordAndGo(tmux, dir);
+  ASSERT_TRUE(tmux.WaitFor("Looking For")) << tmux.Capture();
+  const auto start = std::chrono::steady_clock::now();
+  tmux.Command("resize-window -t main -x 40 -y 12");
+  ASSERT_TRUE(tmux.WaitFor("Enlarge")) << tmux.Capture();
+  tmux.Command("resize-window -t main -x 80 -y 25");
+  ASSERT_TRUE(tmux.WaitFor("Looking For")) << tmux.Capture();
+  // Both within the wait of about 4 s: the program was still searching.
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  start)
+                .count(),
+            2500);
+  ASSERT_TRUE(tmux.WaitFor("Application Menu")) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(WaitForFile(dir / "status"));
+}
+
 TEST(TerminalTmux, Vt100InTheCLocaleDrawsLinesWithoutBytesAbove7F) {
   SKIP_WITHOUT_TMUX();
   TmuxSession tmux;
