@@ -88,8 +88,10 @@ void PrintHelp(const std::string& name, const ProgramHelp& help) {
       "them.\n\n",
       name.c_str());
   if (help.environment != nullptr) {
-    std::printf("Read by the program in the workstation's environment:\n  %s\n\n",
-                help.environment);
+    std::printf(
+        "Read by the program (from the host's environment, else from its DOS\n"
+        "environment):\n  %s\n\n",
+        help.environment);
   }
   std::printf(
       "Read by the workstation:\n"
