@@ -143,7 +143,17 @@ void KeyboardBufferPushFront(Memory& mem, uint16_t word) {
 uint8_t KeyboardReadByte(Machine& m) {
   Memory& mem = m.memory();
   uint16_t word = 0;
-  if (!KeyboardBufferTake(mem, word)) return KeyboardOrEnd().ReadKeyByte();
+  if (!KeyboardBufferTake(mem, word)) {
+    Console& c = KeyboardOrEnd();
+    const uint8_t b = c.ReadKeyByte();
+    if (b != 0) return b;
+    // An extended key: its scan code waits in the buffer for the next
+    // read; a 0 scan code is Ctrl-Break.
+    const uint8_t scan = c.ReadKeyByte();
+    if (scan == 0) return 0x03;
+    KeyboardBufferPushFront(mem, scan);
+    return 0;
+  }
   const auto character = static_cast<uint8_t>(word);
   const auto scan = static_cast<uint8_t>(word >> 8);
   // Ctrl-Break leaves the word 0000h; DOS reads it as Ctrl-C.

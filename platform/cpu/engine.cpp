@@ -130,9 +130,17 @@ void Engine::BetweenSlices() {
       uint16_t word = KeyWordOf(byte);
       if (byte == 0 && c->TakeKeyByteNow(byte)) word = static_cast<uint16_t>(byte << 8);
       KeyboardBufferPut(machine_->memory(), word);
+      // Ctrl-Break (the word 0000h) also calls int 1Bh at once.
+      if (word == 0) break_key_ = true;
     }
   }
   X86Registers x = ReadRegisters();
+  if (break_key_) {
+    break_key_ = false;
+    Deliver(0x1B, x);
+    WriteRegisters(x);
+    return;
+  }
   if (session_->TickPending() && (x.flags & kInterruptFlag) != 0) {
     session_->TakeTick();
     Deliver(0x08, x);

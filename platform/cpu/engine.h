@@ -63,6 +63,7 @@ class Engine {
   bool break_requested_ = false;
   bool serving_ = false;
   bool ended_by_key_ = false;
+  bool break_key_ = false;
   X86Registers caller_;
   std::exception_ptr failure_;
 };

@@ -63,6 +63,8 @@ class Dos {
 
   // Functions by AH. A function with no handler fails with error 1.
   void SetFunction(uint8_t ah, Function handler);
+  // The handler of AH now (empty when none), for a module that widens one.
+  Function function(uint8_t ah) const { return functions_[ah]; }
   void Dispatch(Regs& r);
 
   uint8_t version_major() const { return config_.version_major; }

@@ -1,9 +1,11 @@
 // DOS system functions that text-mode programs commonly use: interrupt
 // vectors (25h, 35h), date and time (2Ah-2Dh), the Ctrl-Break check (33h),
-// the verify flag (2Eh, 54h).
+// the verify flag (2Eh, 54h), and the IOCTL subfunctions programs ask
+// before they read or write (44h 01h, 06h-09h).
 #include <memory>
 
 #include "platform/bios/clock.h"
+#include "platform/bios/keyboard.h"
 #include "platform/bios/rom.h"
 #include "platform/dos/dos.h"
 
@@ -73,6 +75,39 @@ void RegisterSystemFunctions(Dos& d) {
       default:
         r.set_al(0xFF);
         return kOk;
+    }
+  });
+
+  // 44h: the file functions' subfunctions, and these.
+  d.SetFunction(0x44, [&d, handle_ioctl = d.function(0x44)](Regs& r) -> uint16_t {
+    switch (r.al()) {
+      case 0x01:  // set the device information: taken
+        return d.Handle(r.bx) == nullptr ? static_cast<uint16_t>(kInvalidHandle)
+                                         : static_cast<uint16_t>(kOk);
+      case 0x06: {  // input status: FFh ready (a file not at its end, a key)
+        Dos::SystemFile* f = d.Handle(r.bx);
+        if (f == nullptr) return kInvalidHandle;
+        const bool console = f->device != nullptr && f->device->name == "CON";
+        r.set_al(!console || KeyboardByteReady(d.machine()) ? 0xFF : 0x00);
+        return kOk;
+      }
+      case 0x07:  // output status: always ready
+        if (d.Handle(r.bx) == nullptr) return kInvalidHandle;
+        r.set_al(0xFF);
+        return kOk;
+      case 0x08:    // removable medium? BL the drive (0 the current, 1 A:)
+      case 0x09: {  // remote drive? DX bit 12
+        const uint8_t drive = r.bl() == 0 ? d.current_drive() : static_cast<uint8_t>(r.bl() - 1);
+        if (d.drive(drive) == nullptr) return kInvalidDrive;
+        if (r.al() == 0x08) {
+          r.ax = drive < 2 ? 0 : 1;
+        } else {
+          r.dx = 0;
+        }
+        return kOk;
+      }
+      default:
+        return handle_ioctl ? handle_ioctl(r) : static_cast<uint16_t>(kInvalidFunction);
     }
   });
 

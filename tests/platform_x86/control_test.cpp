@@ -113,6 +113,31 @@ class EndKeyConsole : public pc::Console {
   int flushes = 0;
 };
 
+// A keyboard on which Ctrl-Break is pressed while the program computes.
+class BreakKeyConsole : public EndKeyConsole {
+ public:
+  bool TakeKeyByteNow(uint8_t& byte) override {
+    if (flushes < 2 || sent >= 2) return false;
+    ++sent;
+    byte = 0;
+    return true;
+  }
+  int sent = 0;
+};
+
+TEST_F(X86Test, CtrlBreakCallsInt1BAtOnceAndLeavesItsKey) {
+  Install({"CBRK.COM"});
+  BootWith();
+  BreakKeyConsole keys;
+  pc::Console* previous = pc::CurrentConsole();
+  pc::SetCurrentConsole(&keys);
+  const pc::RealPtr vector = pc::ReadVector(Mem(), 0x1B);
+  Exec("C:\\CBRK.COM");
+  pc::SetCurrentConsole(previous);
+  EXPECT_EQ(ReturnCode(), 1);
+  EXPECT_EQ(pc::ReadVector(Mem(), 0x1B), vector);
+}
+
 TEST_F(X86Test, EndKeyEndsAHungProgram) {
   Install({"HANG.COM"});
   BootWith();
