@@ -1,6 +1,5 @@
 #include "platform/terminal/renderer.h"
 
-#include <array>
 #include <cstring>
 
 #include "platform/terminal/glyph_choice.h"
@@ -97,43 +96,100 @@ void Renderer::SetStyle(const Style& want, std::string* out) {
   *out += 'm';
 }
 
+namespace {
+
+constexpr int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// One way of moving up or down, or sideways on a row, and its bytes.
+enum class Step : uint8_t { kNone, kRelative, kAbsolute, kReturn, kBackspace };
+
+struct Move {
+  Step step = Step::kNone;
+  int length = 0;
+};
+
+void AppendNumber(std::string* out, int n) {
+  if (n >= 100) out->push_back(static_cast<char>('0' + n / 100));
+  if (n >= 10) out->push_back(static_cast<char>('0' + n / 10 % 10));
+  out->push_back(static_cast<char>('0' + n % 10));
+}
+
+// CSI, the count (left out when it is 1 and may be), the final byte.
+void AppendCsi(std::string* out, int n, bool omit_one, char final_byte) {
+  *out += "\x1b[";
+  if (!(omit_one && n == 1)) AppendNumber(out, n);
+  out->push_back(final_byte);
+}
+
+}  // namespace
+
 void Renderer::MoveTo(int row, int col, std::string* out) {
   if (row == row_ && col == col_) return;
-  std::string best = Cup(row, col);
+  // CUP is always there; every pair of a way up or down and a way sideways
+  // that the terminal has is weighed against it by length, and only the
+  // shortest is written.
+  const int cup_length =
+      (row == 0 && col == 0) ? 3 : 3 + Digits(row + 1) + (col != 0 ? 1 + Digits(col + 1) : 0);
+  Move best_v, best_h;
+  bool use_cup = true;
   if (row_ >= 0 && col_ >= 0) {
-    // Every way the terminal has of going up or down, and of going sideways
-    // on a row; the shortest pair wins over CUP.
-    std::array<std::string, 2> vertical;
-    size_t nv = 0;
+    Move vs[2];
+    int nv = 0;
     if (row == row_) {
-      vertical[nv++].clear();
+      vs[nv++] = {Step::kNone, 0};
     } else {
-      if (caps_.relative_moves) {
-        vertical[nv++] = row > row_ ? Relative(row - row_, 'B') : Relative(row_ - row, 'A');
-      }
-      if (caps_.moves_to_row) vertical[nv++] = "\x1b[" + std::to_string(row + 1) + "d";
+      const int n = row > row_ ? row - row_ : row_ - row;
+      if (caps_.relative_moves) vs[nv++] = {Step::kRelative, 3 + (n == 1 ? 0 : Digits(n))};
+      if (caps_.moves_to_row) vs[nv++] = {Step::kAbsolute, 3 + Digits(row + 1)};
     }
-    std::array<std::string, 4> sideways;
-    size_t nh = 0;
+    Move hs[4];
+    int nh = 0;
     if (col == col_) {
-      sideways[nh++].clear();
+      hs[nh++] = {Step::kNone, 0};
     } else {
-      if (col == 0) sideways[nh++] = "\r";
-      if (caps_.relative_moves) {
-        sideways[nh++] = col > col_ ? Relative(col - col_, 'C') : Relative(col_ - col, 'D');
-      }
-      if (caps_.backspace_left && col < col_ && col_ - col <= 3) {
-        sideways[nh++] = std::string(static_cast<size_t>(col_ - col), '\b');
-      }
-      if (caps_.moves_to_column) sideways[nh++] = "\x1b[" + std::to_string(col + 1) + "G";
+      const int n = col > col_ ? col - col_ : col_ - col;
+      if (col == 0) hs[nh++] = {Step::kReturn, 1};
+      if (caps_.relative_moves) hs[nh++] = {Step::kRelative, 3 + (n == 1 ? 0 : Digits(n))};
+      if (caps_.backspace_left && col < col_ && n <= 3) hs[nh++] = {Step::kBackspace, n};
+      if (caps_.moves_to_column) hs[nh++] = {Step::kAbsolute, 3 + Digits(col + 1)};
     }
-    for (size_t v = 0; v < nv; ++v) {
-      for (size_t h = 0; h < nh; ++h) {
-        if (vertical[v].size() + sideways[h].size() < best.size()) best = vertical[v] + sideways[h];
+    int best = cup_length;
+    for (int v = 0; v < nv; ++v) {
+      for (int h = 0; h < nh; ++h) {
+        if (vs[v].length + hs[h].length < best) {
+          best = vs[v].length + hs[h].length;
+          best_v = vs[v];
+          best_h = hs[h];
+          use_cup = false;
+        }
       }
     }
   }
-  *out += best;
+  if (use_cup) {
+    *out += Cup(row, col);
+  } else {
+    if (best_v.step == Step::kRelative) {
+      AppendCsi(out, row > row_ ? row - row_ : row_ - row, true, row > row_ ? 'B' : 'A');
+    } else if (best_v.step == Step::kAbsolute) {
+      AppendCsi(out, row + 1, false, 'd');
+    }
+    switch (best_h.step) {
+      case Step::kReturn:
+        out->push_back('\r');
+        break;
+      case Step::kRelative:
+        AppendCsi(out, col > col_ ? col - col_ : col_ - col, true, col > col_ ? 'C' : 'D');
+        break;
+      case Step::kBackspace:
+        out->append(static_cast<size_t>(col_ - col), '\b');
+        break;
+      case Step::kAbsolute:
+        AppendCsi(out, col + 1, false, 'G');
+        break;
+      case Step::kNone:
+        break;
+    }
+  }
   row_ = row;
   col_ = col;
 }
