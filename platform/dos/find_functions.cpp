@@ -17,6 +17,8 @@ namespace {
 
 constexpr size_t kMaxPath = 128;
 constexpr uint16_t kSpecial = kAttrHidden | kAttrSystem | kAttrDirectory;
+// The attribute DOS gives a device that a search finds.
+constexpr uint8_t kDeviceAttribute = 0x40;
 
 // The entries of a directory as a search walks them: the volume label
 // first in the root, then "." and ".." in any other directory, then the
@@ -117,6 +119,26 @@ Error FindFirst(Dos& d, std::string_view path, uint8_t search) {
     return e == kNotReady ? kNotReady : kPathNotFound;
   }
   FindView v(d.memory(), d.dta());
+  // A device name is found in any directory that exists, as DOS finds it
+  // ("IF EXIST C:\DIR\NUL" asks whether C:\DIR is there): one entry with
+  // the device attribute, and nothing after it.
+  if (leaf.find_first_of("*?") == std::string_view::npos) {
+    const std::string base(leaf.substr(0, leaf.find('.')));
+    if (const CharDevice* device = d.FindDevice(base)) {
+      v.Set<FindLayout::Drive>(dir.drive);
+      v.SetBytes<FindLayout::Pattern>(std::string_view(pattern.data(), pattern.size()), ' ');
+      v.Set<FindLayout::SearchAttributes>(search);
+      v.Set<FindLayout::NextEntry>(0xFFFF);
+      v.Set<FindLayout::Directory>(d.SearchNumber(dir));
+      v.SetBytes<FindLayout::Reserved>("", '\0');
+      v.Set<FindLayout::Attributes>(kDeviceAttribute);
+      v.Set<FindLayout::Time>(0);
+      v.Set<FindLayout::Date>((1 << 5) | 1);
+      v.Set<FindLayout::Size>(0);
+      v.SetBytes<FindLayout::Name>(device->name, '\0');
+      return kOk;
+    }
+  }
   v.Set<FindLayout::Drive>(dir.drive);
   v.SetBytes<FindLayout::Pattern>(std::string_view(pattern.data(), pattern.size()), ' ');
   v.Set<FindLayout::SearchAttributes>(search);

@@ -108,6 +108,11 @@ TEST_F(DosFind, WildcardsAndAttributesMatchAsDosMatchesThem) {
       {"*.*", 0x08, {"!2"}},  // a drive without a volume label
       {"DOCS\\", 0, {"!2"}},
       {"*.[X]", 0, {"!2"}},
+      {"NUL", 0, {"NUL"}},  // devices are found in any directory that is there
+      {"C:\\DOCS\\NUL", 0, {"NUL"}},
+      {"docs\\prn.txt", 0, {"PRN"}},
+      {"C:\\NODIR\\NUL", 0, {"!3"}},  // so "IF EXIST DIR\NUL" tells a directory
+      {"NU?", 0, {"!2"}},             // a wildcard is never a device
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindAll(c.pattern, c.attributes), c.expected)
