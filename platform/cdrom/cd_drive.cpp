@@ -107,14 +107,19 @@ class CdDrive : public dos::Drive {
     dos::Drive* d = nullptr;
     return Disc(d) == dos::kOk && d->IsDirectory(name);
   }
+  // Only what is on the disc: nothing can be created there.
   Error HostPath(const DosName& name, std::string& out) override {
     dos::Drive* d = nullptr;
     if (Error e = Disc(d); e != dos::kOk) return e;
+    uint16_t attributes = 0;
+    if (Error e = d->GetAttributes(name, attributes); e != dos::kOk) return e;
     return d->HostPath(name, out);
   }
   Error Locate(const DosName& name, std::string& out) override {
     dos::Drive* d = nullptr;
     if (Error e = Disc(d); e != dos::kOk) return e;
+    uint16_t attributes = 0;
+    if (Error e = d->GetAttributes(name, attributes); e != dos::kOk) return e;
     return d->Locate(name, out);
   }
   Error List(const DosName& dir, std::vector<DirEntry>& out) override {

@@ -68,7 +68,21 @@ class Iso {
   iso9660_t* iso_;
 };
 
-void ReadTree(iso9660_t* iso, const std::string& path, int depth, size_t& count, Node& dir) {
+// The limits of one image's tree.
+struct Limits {
+  uint64_t image_size = 0;
+  size_t entries = 0;  // counted so far
+};
+
+// True when a directory of size bytes at sector lsn lies inside the image
+// (the library reads a directory whole, into memory of its recorded size).
+bool Plausible(const Limits& limits, int64_t lsn, uint64_t size) {
+  constexpr uint64_t kMaxDirectory = 16 << 20;
+  return lsn >= 0 && size <= kMaxDirectory &&
+         static_cast<uint64_t>(lsn) * ISO_BLOCKSIZE + size <= limits.image_size;
+}
+
+void ReadTree(iso9660_t* iso, const std::string& path, int depth, Limits& limits, Node& dir) {
   if (depth > kMaxDepth) return;
   CdioList_t* list = iso9660_ifs_readdir(iso, path.c_str());
   if (list == nullptr) return;
@@ -76,7 +90,7 @@ void ReadTree(iso9660_t* iso, const std::string& path, int depth, size_t& count,
     const auto* st = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(n));
     const std::string name = DosNameOf(st->filename);
     if (name.empty() || name == "." || name == ".." || !dos::IsShortName(name)) continue;
-    if (++count > kMaxEntries) break;
+    if (++limits.entries > kMaxEntries) break;
     bool seen = false;
     for (const Node& c : dir.children) seen = seen || c.entry.name == name;
     if (seen) continue;
@@ -86,7 +100,9 @@ void ReadTree(iso9660_t* iso, const std::string& path, int depth, size_t& count,
     PackTime(st->tm, child.entry.time, child.entry.date);
     if (st->type == iso9660_stat_s::_STAT_DIR) {
       child.entry.attributes = dos::kAttrDirectory;
-      ReadTree(iso, path + st->filename + "/", depth + 1, count, child);
+      if (Plausible(limits, st->lsn, st->size)) {
+        ReadTree(iso, path + st->filename + "/", depth + 1, limits, child);
+      }
     } else {
       child.entry.attributes = dos::kAttrReadOnly | dos::kAttrArchive;
       child.entry.size = st->size;
@@ -112,7 +128,16 @@ class ImageFile : public dos::OpenFile {
       const ssize_t r =
           ::pread(*fd_, buf + got, n - got, static_cast<off_t>(start_ + position_ + got));
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return got == 0 ? dos::kReadFault : dos::kOk;
+      if (r < 0) {
+        if (got != 0) break;
+        return dos::kReadFault;
+      }
+      // An extent that runs past the end of a cut image: what is there,
+      // then the end of the file.
+      if (r == 0) {
+        size_ = position_ + got;
+        break;
+      }
       got += static_cast<size_t>(r);
     }
     position_ += got;
@@ -279,8 +304,12 @@ std::shared_ptr<dos::Drive> MakeImageDrive(const std::string& path, std::string&
   });
   Node root;
   root.entry.attributes = dos::kAttrDirectory;
-  size_t count = 0;
-  ReadTree(iso->get(), "/", 0, count, root);
+  Limits limits;
+  limits.image_size = static_cast<uint64_t>(st.st_size);
+  iso9660_stat_t* top = iso9660_ifs_stat(iso->get(), "/");
+  const bool readable = top != nullptr && Plausible(limits, top->lsn, top->size);
+  iso9660_stat_free(top);
+  if (readable) ReadTree(iso->get(), "/", 0, limits, root);
   return std::make_shared<ImageDrive>(path, std::move(shared_fd), std::move(root),
                                       static_cast<uint64_t>(st.st_size));
 }

@@ -181,6 +181,27 @@ TEST_F(CdDrives, FilesAreReadThroughTheDriveLetter) {
   EXPECT_EQ(ReadAll("G:WORLD.TXT").size(), 5003u);
 }
 
+TEST_F(CdDrives, ACutImageGivesWhatIsThereAndThenTheEnd) {
+  // Cut the image 100 bytes into WORLD.TXT's data.
+  const fs::path image = dir_.path() / "discs/atlas.iso";
+  const std::string bytes = dostest::ReadHost(image);
+  const size_t at = bytes.find(std::string(5000, 'w'));
+  ASSERT_NE(at, std::string::npos);
+  fs::resize_file(image, at + 100);
+  Assign(1, 1);
+  const pc::Regs o = CallWithName(0x3D00, "G:\\MAPS\\WORLD.TXT");
+  ASSERT_FALSE(o.carry);
+  std::string got;
+  for (int i = 0; i < 10; ++i) {
+    const std::string part = ReadHandle(o.ax, 64);
+    ASSERT_EQ(part.find('!'), std::string::npos) << part;
+    if (part.empty()) break;
+    got += part;
+  }
+  EXPECT_EQ(got, std::string(100, 'w'));
+  EXPECT_EQ(ReadHandle(o.ax, 64), "");
+}
+
 TEST_F(CdDrives, DiscsAreReadOnly) {
   Assign(0, 0);
   Assign(1, 1);
@@ -322,6 +343,8 @@ TEST_F(CdDrives, HostpathNamesFilesOnCdDrivesAsTheStateLeftThem) {
             "workstation: H:\\README.TXT is not a file on this workstation\nstatus 1\n");
   EXPECT_EQ(hostpath("G:\\NONE.TXT"),
             "workstation: G:\\NONE.TXT is not a file on this workstation\nstatus 1\n");
+  EXPECT_EQ(hostpath("F:\\NONE.TXT"),
+            "workstation: F:\\NONE.TXT is not a file on this workstation\nstatus 1\n");
   EXPECT_EQ(dostest::ReadHost(state), before) << "hostpath leaves the state as it was";
 }
 
