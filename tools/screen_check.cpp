@@ -169,7 +169,12 @@ int main(int argc, char** argv) {
   pc::MachineScope scope(machine);
   pc::InstallBios(machine, DisplayFrom(mode == "random" && argc > 5 ? argv[5] : nullptr));
   pc::ConsoleOptions options;
-  std::unique_ptr<pc::Console> console = pc::OpenConsole(machine, options);
+  std::string refused;
+  std::unique_ptr<pc::Console> console = pc::OpenConsole(machine, options, &refused);
+  if (!console) {
+    std::fprintf(stderr, "%s\n", refused.c_str());
+    return 69;
+  }
   g_console = console.get();
   pc::SetCurrentConsole(console.get());
   pc::AtProgramEnd(&RestoreConsole);
