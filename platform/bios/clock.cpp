@@ -19,7 +19,7 @@ uint8_t Bcd(int v) { return static_cast<uint8_t>(((v / 10) << 4) | (v % 10)); }
 void Int1A(Machine& m, Regs& r) {
   Memory& mem = m.memory();
   switch (r.ah()) {
-    case 0x00: {  // tick count in CX:DX, AL the midnight flag (cleared)
+    case 0x00: {      // tick count in CX:DX, AL the midnight flag (cleared)
       LetTimePass();  // a program reading the clock is waiting for it
       UpdateTickCount(mem);
       const uint32_t ticks = mem.RealRead32(kBdaSegment, kTicks);
