@@ -375,6 +375,24 @@ TEST(TerminalTmux, DriverOpenLineUnderWindowsLeavesNoDebris) {
   ASSERT_TRUE(WaitForFile(dir / "status")) << tmux.Capture();
 }
 
+TEST(TerminalTmux, AppmenuWithoutTheDriverKeepsItsScreenWhole) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession tmux;
+  const fs::path dir = DemoCopy(tmux, NoDriver);
+  tmux.Start(ProgramCommand(dir, "TERM=xterm-256color", kAppmenu, "/S"));
+  RecordAndGo(tmux, dir);
+  ASSERT_TRUE(tmux.WaitFor("Choose an Application")) << tmux.Capture();
+  Pause(200);
+  const std::string pane = tmux.Capture();
+  // The driver-open line went past the visible page: the title stays on
+  // the first row and nothing of the line shows.
+  EXPECT_EQ(pane.find("&&&&"), std::string::npos) << pane;
+  EXPECT_NE(pane.substr(0, pane.find('\n')).find("Application Menu"), std::string::npos) << pane;
+  tmux.Keys("Escape");
+  ASSERT_TRUE(WaitForFile(dir / "status"));
+  EXPECT_EQ(Slurp(dir / "status"), "0\n");
+}
+
 TEST(TerminalTmux, ClosedPipeGivesTheTerminalBack) {
   SKIP_WITHOUT_TMUX();
   TmuxSession tmux;
