@@ -18,6 +18,7 @@
 #include <string>
 
 #include "database/app_list.h"
+#include "platform/exit_status.h"
 #include "platform/workstation.h"
 
 namespace {
@@ -84,8 +85,8 @@ void BM_AppmenuToFirstPickListFrame(benchmark::State& state) {
     int status = 0;
     struct rusage usage {};
     ::wait4(pid, &status, 0, &usage);
-    // 99: the keys ran out at the first wait, with the pick list shown.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 99) {
+    // The keys ran out at the first wait, with the pick list shown.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != pc::exit_status::kKeyScript) {
       state.SkipWithError("appmenu did not reach its pick list");
       break;
     }
