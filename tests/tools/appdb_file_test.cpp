@@ -26,40 +26,43 @@ using testing_db::DbBuilder;
 std::vector<std::pair<std::string, std::vector<uint8_t>>> WrittenDatabases() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
   out.emplace_back("empty list", DbBuilder().version().bytes());
-  out.emplace_back(
-      "every kind",
-      DbBuilder()
-          .version()
-          .app("Calc", 0)
-          .map_type(0)
-          .win_command("C:\\WIN\\CALC.EXE\n/s\n")
-          .note("")
-          .app("Census", 4)
-          .map_type(0)
-          .volume_by_name("CENSUS_80 ", 1, 7)  // trailing blank, a reserved word
-          .volume_by_name("BOTH", 3)          // flags 3: the name bit decides
-          .volume_by_id(0x00E94A)
-          .volume_by_position("TAVIX1", 12, 6, 0xFFFF)
-          .dos_script("")
-          .record(12, {1, 2, 3})
-          .record(1, {'x', 0})
-          .app("Census", 1)  // an equal name keeps its file order
-          .map_type(0)
-          .volume_no_form(8)
-          .app("Net", 2)
-          .map_type(1)
-          .pair("APPS", "FS_MAIN")
-          .pair("DATA", "FS_DOCS")
-          .note("n")
-          .app("Odd", 4)
-          .map_type(7)
-          .bytes());
+  out.emplace_back("every kind",
+                   DbBuilder()
+                       .version()
+                       .app("Calc", 0)
+                       .map_type(0)
+                       .win_command("C:\\WIN\\CALC.EXE\n/s\n")
+                       .note("")
+                       .app("Census", 4)
+                       .map_type(0)
+                       .volume_by_name("CENSUS_80 ", 1, 7)  // trailing blank, a reserved word
+                       .volume_by_name("BOTH", 3)           // flags 3: the name bit decides
+                       .volume_by_id(0x00E94A)
+                       .volume_by_position("TAVIX1", 12, 6, 0xFFFF)
+                       .dos_script("")
+                       .record(12, {1, 2, 3})
+                       .record(1, {'x', 0})
+                       .app("Census", 1)  // an equal name keeps its file order
+                       .map_type(0)
+                       .volume_no_form(8)
+                       .app("Net", 2)
+                       .map_type(1)
+                       .pair("APPS", "FS_MAIN")
+                       .pair("DATA", "FS_DOCS")
+                       .note("n")
+                       .app("Odd", 4)
+                       .map_type(7)
+                       .bytes());
   // Every byte a text can hold: controls, DEL, code page 437 letters.
   std::string all;
   for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
-  out.emplace_back("all bytes",
-                   DbBuilder().version().app("\x01\x7F\x82\xE9Name", 0).map_type(0)
-                       .dos_script(all).note("\x1A\xFF").bytes());
+  out.emplace_back("all bytes", DbBuilder()
+                                    .version()
+                                    .app("\x01\x7F\x82\xE9Name", 0)
+                                    .map_type(0)
+                                    .dos_script(all)
+                                    .note("\x1A\xFF")
+                                    .bytes());
   return out;
 }
 
@@ -71,8 +74,8 @@ TEST(AppdbRoundTrip, LoadOfDumpGivesTheFileBackForEveryFileCheckAccepts) {
        fs::directory_iterator(fs::path(APPMGR_SOURCE_DIR) / "fuzz/corpus/db_loader")) {
     files.emplace_back(entry.path().filename().string(), appdb_test::ReadAll(entry.path()));
   }
-  files.emplace_back("demo", appdb_test::ReadAll(fs::path(APPMGR_SOURCE_DIR) /
-                                                 "examples/demo/c/APPLFILE.DAT"));
+  files.emplace_back(
+      "demo", appdb_test::ReadAll(fs::path(APPMGR_SOURCE_DIR) / "examples/demo/c/APPLFILE.DAT"));
   int accepted = 0;
   for (const auto& [what, bytes] : files) {
     s.Write("in.dat", bytes);
@@ -90,8 +93,7 @@ TEST(AppdbRoundTrip, LoadOfDumpGivesTheFileBackForEveryFileCheckAccepts) {
 
 TEST(AppdbCheck, StatusAndDifferences) {
   const std::vector<uint8_t> good =
-      DbBuilder().version().app("A", 0).map_type(0).dos_script("a").app("B", 0).map_type(0)
-          .bytes();
+      DbBuilder().version().app("A", 0).map_type(0).dos_script("a").app("B", 0).map_type(0).bytes();
   struct Case {
     const char* what;
     std::vector<uint8_t> file;
@@ -100,24 +102,33 @@ TEST(AppdbCheck, StatusAndDifferences) {
   } cases[] = {
       {"written as write_database writes", good, 0, {"version 4.01, 2 applications"}},
       {"not in name order",
-       DbBuilder().version().app("B", 0).map_type(0).app("A", 0).map_type(0).bytes(), 1,
+       DbBuilder().version().app("B", 0).map_type(0).app("A", 0).map_type(0).bytes(),
+       1,
        {"reordered: application \"B\"", "application 2 in name order, not 1"}},
       {"a record longer than its fields",
-       DbBuilder().version().app("A", 0).record(9, {0, 0, 9, 9}).bytes(), 1,
+       DbBuilder().version().app("A", 0).record(9, {0, 0, 9, 9}).bytes(),
+       1,
        {"padded: REC_MAP_TYPE at offset 46 (2Eh) (4 bytes) has 2 bytes beyond its fields"}},
       {"a record before the first application",
-       DbBuilder().version().note("lost").app("A", 0).map_type(0).bytes(), 1,
+       DbBuilder().version().note("lost").app("A", 0).map_type(0).bytes(),
+       1,
        {"dropped: REC_NOTE at offset 38 (26h)", "before the first application"}},
       {"more volume records than entries",
-       DbBuilder().version().app("A", 0).map_type(0).volume_by_name("X").bytes(), 1,
+       DbBuilder().version().app("A", 0).map_type(0).volume_by_name("X").bytes(),
+       1,
        {"dropped: REC_VOLUME"}},
       {"version 4.00 without map types",
-       DbBuilder().version("4.00 APPLICATION DATABASE VERSION").app("A", 0).bytes(), 1,
+       DbBuilder().version("4.00 APPLICATION DATABASE VERSION").app("A", 0).bytes(),
+       1,
        {"version 4.00: written as version 4.01", "added: REC_MAP_TYPE"}},
       {"empty file", {}, 2, {"the file is empty"}},
-      {"not a database", DbBuilder().raw(std::string(40, 'x')).bytes(), 2,
+      {"not a database",
+       DbBuilder().raw(std::string(40, 'x')).bytes(),
+       2,
        {"\"xxxx\" is no version it reads"}},
-      {"cut inside a record header", DbBuilder().version().raw("\x02").bytes(), 2,
+      {"cut inside a record header",
+       DbBuilder().version().raw("\x02").bytes(),
+       2,
        {"the record at byte offset 38 is cut short", "QVX9004"}},
   };
   Scratch s;
@@ -198,8 +209,8 @@ TEST(AppdbLoad, RefusesJsonThatBreaksTheFormWithThePathOfTheBadMember) {
     s.Write("db.dat", before);
     const Result r = s.Run("load in.json -o db.dat");
     EXPECT_EQ(r.status, 2) << c.json;
-    EXPECT_NE(r.err.find(std::string("in.json: ") + c.path), std::string::npos)
-        << c.json << "\n" << r.err;
+    EXPECT_NE(r.err.find(std::string("in.json: ") + c.path), std::string::npos) << c.json << "\n"
+                                                                                << r.err;
     EXPECT_EQ(s.Read("db.dat"), before) << "a refused load leaves the file: " << c.json;
   }
 }
@@ -246,17 +257,19 @@ TEST(AppdbConvert, EveryOlderVersionBecomesAFileCheckAccepts) {
     const char* report;  // a piece of standard error
   } cases[] = {
       {"v200.dat", "version 2.00 converted to 4.01, 1 application"},
-      {"v300.dat", "Of these, 1 application was repaired.\nIn the application, Repair\n"
-                   "The following corrupted database line was deleted.\n"},
-      {"v301.dat", "version 3.01 converted to 4.01, 1 application\nDatabase v301.dat 3.01 -> "
-                   "4.01 update\n1 applications were updated.\n"},
+      {"v300.dat",
+       "Of these, 1 application was repaired.\nIn the application, Repair\n"
+       "The following corrupted database line was deleted.\n"},
+      {"v301.dat",
+       "version 3.01 converted to 4.01, 1 application\nDatabase v301.dat 3.01 -> "
+       "4.01 update\n1 applications were updated.\n"},
       {"v400.dat", "version 4.00 converted to 4.01"},
       {"v400fixed.dat", "version 4.00 converted to 4.01"},
   };
   Scratch s;
   for (const Case& c : cases) {
-    s.Write(c.file, appdb_test::ReadAll(fs::path(APPMGR_SOURCE_DIR) / "fuzz/corpus/db_loader" /
-                                        c.file));
+    s.Write(c.file,
+            appdb_test::ReadAll(fs::path(APPMGR_SOURCE_DIR) / "fuzz/corpus/db_loader" / c.file));
     const Result r = s.Run(std::string("convert ") + c.file + " -o new.dat");
     EXPECT_EQ(r.status, 0) << c.file << r.err;
     EXPECT_NE(r.err.find(c.report), std::string::npos) << c.file << "\n" << r.err;
@@ -311,8 +324,8 @@ TEST(AppdbCommandLine, HelpVersionUsageAndStandardStreams) {
 TEST(AppdbDemo, TheCommittedDatabaseIsTheLoadOfItsJson) {
   Scratch s;
   const fs::path demo = fs::path(APPMGR_SOURCE_DIR) / "examples/demo";
-  const Result r = s.Run("load " + testing_ws::ShellQuote((demo / "applications.json").string()) +
-                         " -o -");
+  const Result r =
+      s.Run("load " + testing_ws::ShellQuote((demo / "applications.json").string()) + " -o -");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, appdb_test::ReadAll(demo / "c/APPLFILE.DAT"))
       << "examples/demo/c/APPLFILE.DAT must be remade with: appdb load "

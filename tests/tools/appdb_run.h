@@ -68,9 +68,9 @@ class Scratch {
     const std::string tool = std::string(APPMGR_BUILD_DIR) + "/tools/appdb";
     const std::string q = testing_ws::ShellQuote(dir_.string());
     const std::string in = input.empty() ? "/dev/null" : testing_ws::ShellQuote(Path(input));
-    const std::string status = testing_ws::ShellOutput(
-        "cd " + q + " && " + testing_ws::ShellQuote(tool) + " " + words + " <" + in + " >" + q +
-        "/.out 2>" + q + "/.err; echo $?");
+    const std::string status =
+        testing_ws::ShellOutput("cd " + q + " && " + testing_ws::ShellQuote(tool) + " " + words +
+                                " <" + in + " >" + q + "/.out 2>" + q + "/.err; echo $?");
     Result r;
     r.status = std::atoi(status.c_str());
     r.out = ReadAll(dir_ / ".out");

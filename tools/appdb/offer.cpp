@@ -20,6 +20,7 @@
 #include "platform/dos/drive.h"
 #include "platform/machine.h"
 #include "platform/netware/network.h"
+#include "platform/tavix/sections.h"
 #include "tools/appdb/commands.h"
 #include "tools/appdb/io.h"
 #include "tools/appdb/station.h"
@@ -89,14 +90,40 @@ std::string AnsweringTavixServers() {
   return Joined(names);
 }
 
+// The Tavix servers the description has that did not answer.
+std::vector<const pc::tavix::Server*> SilentServers(const pc::Description& d) {
+  std::vector<const pc::tavix::Server*> out;
+  if (const pc::tavix::Setup* setup = pc::tavix::DescribedSetup(d)) {
+    for (const pc::tavix::Server& s : setup->servers) {
+      if (!s.answers) out.push_back(&s);
+    }
+  }
+  return out;
+}
+
 // Why one CD volume entry is not found, or "" when it is.
-std::string CdEntryReason(const app_record& a, int16_t i) {
+std::string CdEntryReason(const app_record& a, int16_t i, const pc::Description& d) {
   app_record one = a;
   one.entry_count = 1;
   one.volumes = &a.volumes[i];
   if (appmenu::volumes_available(&one) != -1) return "";
   const vol_entry& v = a.volumes[i];
   const std::string where = " on the Tavix servers that answered (" + AnsweringTavixServers() + ")";
+  // A volume that a server which did not answer holds.
+  for (const pc::tavix::Server* s : SilentServers(d)) {
+    for (const auto& disc : s->drives) {
+      if (!disc) continue;
+      const bool held = vol_kind(v.ref_flags) == VOL_BY_NAME
+                            ? disc->volume == Trimmed(v.ref_value.text)
+                            : vol_kind(v.ref_flags) == VOL_BY_ID && disc->id == v.ref_value.id;
+      if (held) {
+        const std::string what = vol_kind(v.ref_flags) == VOL_BY_NAME
+                                     ? "volume \"" + Trimmed(v.ref_value.text) + "\""
+                                     : "volume ID " + Hex6(v.ref_value.id);
+        return what + " is on Tavix server " + s->name + ", which did not answer";
+      }
+    }
+  }
   switch (vol_kind(v.ref_flags)) {
     case VOL_BY_NAME:
       if (Trimmed(v.ref_value.text).empty()) return "volume " + std::to_string(i) + " has no name";
@@ -107,13 +134,15 @@ std::string CdEntryReason(const app_record& a, int16_t i) {
     case VOL_BY_POSITION: {
       std::string server = v.ref_value.text != nullptr ? v.ref_value.text : "";
       server = server.substr(0, server.find(' '));
-      std::vector<std::string> configured;
-      for (const TavixServer& s : TavixServers()) {
-        configured.push_back(s.name);
-        if (SameIgnoringCase(s.name, server) && !s.answered) {
-          return "Tavix server " + s.name + " (drive position " + std::to_string(v.position) +
+      for (const pc::tavix::Server* s : SilentServers(d)) {
+        if (SameIgnoringCase(s->name, server)) {
+          return "Tavix server " + s->name + " (drive position " + std::to_string(v.position) +
                  ") did not answer";
         }
+      }
+      std::vector<std::string> configured;
+      for (const TavixServer& s : TavixServers()) {
+        if (!s.name.empty()) configured.push_back(s.name);
       }
       return "Tavix server \"" + server + "\" (drive position " + std::to_string(v.position) +
              ") is not among the configured servers (" + Joined(configured) + ")";
@@ -159,7 +188,7 @@ std::string PairReason(const app_record& a, int16_t i, pc::Machine& machine) {
 
 // Why appmenu does not offer a, in the order its filter looks; "" when it
 // finds no reason.
-std::string Reason(const app_record& a, pc::Machine& machine) {
+std::string Reason(const app_record& a, pc::Machine& machine, const pc::Description& d) {
   const appmenu::Settings& s = appmenu::settings;
   if (a.entry_count == 0) {
     return s.keep_general_scripts == 1 ? "" : "a general script: offered only with /S";
@@ -195,7 +224,7 @@ std::string Reason(const app_record& a, pc::Machine& machine) {
            std::to_string(ClinkUnitCount()) + " units";
   }
   for (int16_t i = 0; i < a.entry_count; ++i) {
-    const std::string why = CdEntryReason(a, i);
+    const std::string why = CdEntryReason(a, i, d);
     if (!why.empty()) return why;
   }
   return "";
@@ -259,7 +288,8 @@ int Prepare(const tools::ParsedCommandLine& cl, std::unique_ptr<Station>& statio
       [&] {
         appmenu::discover_reachable();
         for (size_t i = 0; i < before.size(); ++i) {
-          verdicts[i].reason = Reason(*before[i], station->workstation().machine());
+          verdicts[i].reason =
+              Reason(*before[i], station->workstation().machine(), station->description());
         }
         appmenu::filter_accessible(appmenu::tavix_reachable, appmenu::netware_reachable,
                                    appmenu::settings.keep_general_scripts);

@@ -76,6 +76,10 @@ std::unique_ptr<Station> Station::Described(const std::string& description_path,
   config.console.key_script = "{Esc}";
   s->ws_ = pc::Workstation::TryBoot(config, error);
   if (s->ws_ == nullptr) return nullptr;
+  if (auto problem = pc::LoadDescription(description_path, s->description_)) {
+    error = problem->ToString();
+    return nullptr;
+  }
   if (!s->AddScratch(error)) return nullptr;
   return s;
 }

@@ -12,6 +12,7 @@
 
 #include "database/conversion_report.h"
 #include "platform/workstation.h"
+#include "platform/workstation/description.h"
 
 namespace appdb {
 
@@ -29,6 +30,8 @@ class Station {
   Station& operator=(const Station&) = delete;
 
   pc::Workstation& workstation() { return *ws_; }
+  // The description it was booted from (Described only; else empty).
+  const pc::Description& description() const { return description_; }
   // appdb's own drive: its letter, its host directory, and the DOS path of
   // a file on it ("Q:\NAME").
   char letter() const { return letter_; }
@@ -51,6 +54,7 @@ class Station {
   std::string scratch_;
   char letter_ = 'C';
   std::unique_ptr<pc::Workstation> ws_;
+  pc::Description description_;
 };
 
 // What became of loading a database file into the (emptied) list.
