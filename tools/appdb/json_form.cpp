@@ -161,7 +161,14 @@ class Builder {
       return true;
     }
     if (kind == VOL_BY_POSITION) entry.position = v.value("position", uint16_t{0});
-    return TextOf(v[needed], path + "/" + needed, entry.ref_value.text);
+    if (!TextOf(v[needed], path + "/" + needed, entry.ref_value.text)) return false;
+    // The loader keeps no more of these than that: a longer text would not
+    // come back as written.
+    const size_t most = kind == VOL_BY_NAME ? 32 : 16;
+    if (std::strlen(entry.ref_value.text) > most) {
+      return Fail(path + "/" + needed, "at most " + std::to_string(most) + " characters");
+    }
+    return true;
   }
 
   bool Application(const json& j, const std::string& path) {
