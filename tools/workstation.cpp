@@ -25,6 +25,7 @@
 #include "tools/common/command_line.h"
 #include "tools/workstation/batch.h"
 #include "tools/workstation/init.h"
+#include "tools/workstation/show.h"
 
 namespace {
 
@@ -122,27 +123,49 @@ bool ShellName(std::string_view name) {
   return true;
 }
 
-int Show(const Context& c) {
+std::unique_ptr<pc::Workstation> BootToLook(const Context& c, std::string& error);
+
+int Show(const Context& c, bool json) {
   std::vector<std::string> vars;
   bool from_state = false;
   std::string error;
   if (!Environment(c, vars, from_state, error)) return Fail(error);
   static const char* const kDisplays[] = {"colour", "monochrome", "ega-colour", "ega-monochrome"};
-  std::printf("description: %s\n", c.description.source.c_str());
-  std::printf("state:       %s%s\n", c.state_path.c_str(), from_state ? "" : " (none yet)");
-  std::printf("DOS:         %u.%02u\n", c.description.dos_major, c.description.dos_minor);
-  std::printf("display:     %s\n", kDisplays[static_cast<int>(c.description.display)]);
+  workstation_tool::ShowBasics b;
+  b.description = c.description.source;
+  b.state = c.state_path;
+  b.state_present = from_state;
+  b.dos_major = c.description.dos_major;
+  b.dos_minor = c.description.dos_minor;
+  b.display = kDisplays[static_cast<int>(c.description.display)];
+  b.environment_size = c.description.environment_size;
+  b.environment_from_state = from_state;
+  for (const std::string& v : vars) b.environment.push_back(pc::BytesToUtf8(v));
   for (const pc::DriveDescription& d : c.description.drives) {
     pc::dos::DosName name;
     name.drive = d.drive;
     name.components = d.current_directory;
-    std::printf("drive %c:    %s (current directory %s)%s\n", 'A' + d.drive,
-                d.host_directory.c_str(), pc::BytesToUtf8(name.ToString()).c_str(),
-                d.drive == c.description.current_drive ? ", current" : "");
+    b.drives.push_back({static_cast<char>('A' + d.drive), d.host_directory,
+                        pc::BytesToUtf8(name.ToString()), d.drive == c.description.current_drive});
   }
-  std::printf("environment (%u bytes, %s):\n", c.description.environment_size,
+  std::unique_ptr<pc::Workstation> w = BootToLook(c, error);
+  if (!w) return Fail(error);
+  const workstation_tool::Reach reach = workstation_tool::ReadReach(*w);
+  if (json) {
+    std::fputs(workstation_tool::ShowJson(b, reach).c_str(), stdout);
+    return 0;
+  }
+  std::printf("description: %s\n", b.description.c_str());
+  std::printf("state:       %s%s\n", b.state.c_str(), from_state ? "" : " (none yet)");
+  std::printf("DOS:         %u.%02u\n", b.dos_major, b.dos_minor);
+  std::printf("display:     %s\n", b.display.c_str());
+  for (const auto& d : b.drives) {
+    std::printf("drive %c:    %s (current directory %s)%s\n", d.letter, d.host.c_str(),
+                d.current_directory.c_str(), d.current ? ", current" : "");
+  }
+  std::printf("environment (%u bytes, %s):\n", b.environment_size,
               from_state ? "as the last program left it" : "from the description");
-  for (const std::string& v : vars) std::printf("  %s\n", pc::BytesToUtf8(v).c_str());
+  for (const std::string& v : b.environment) std::printf("  %s\n", v.c_str());
   pc::State state;
   if (!pc::ReadState(c.state_path, state)) {
     for (const std::string& line :
@@ -153,6 +176,8 @@ int Show(const Context& c) {
       std::printf("%s\n", line.c_str());
     }
   }
+  for (const std::string& line : workstation_tool::ReachLines(reach))
+    std::printf("%s\n", line.c_str());
   return 0;
 }
 
@@ -358,7 +383,7 @@ int main(int argc, char** argv) {
   }
   c.state_path = pc::StatePathFor(c.description, c.description_path);
 
-  if (command == "show") return Show(c);
+  if (command == "show") return Show(c, cl.Has("json"));
   if (command == "reset") return Reset(c);
   if (command == "detach") return Detach(c);
   if (command == "env") return Env(c, cl.Value("prefix"), rest, cl.Has("prefix"));

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -145,6 +147,63 @@ TEST_F(WorkstationCli, HostPathReachesNetWareMappedDrives) {
   EXPECT_EQ(r.status, 1);
   // Looking changes nothing of the state.
   EXPECT_EQ(ShellOutput("cat " + ShellQuote((dir_ / "net.state.toml").string())), before);
+}
+
+}  // namespace
+
+namespace {
+
+// show lists every letter with what it reaches, as text lines added after
+// the ones scripts already read and as JSON: the CD-ROM letter of a mounted
+// unit names its disc, an unassigned one none, a mapped letter its server.
+TEST_F(WorkstationCli, ShowListsWhatEveryLetterReaches) {
+  fs::create_directories(dir_ / "vol");
+  std::ofstream(dir_ / "full.toml")
+      << "[drives]\nC = \"c\"\n"
+         "[tavix]\nunits = 2\n"
+         "[[tavix.server]]\nname = \"CD1\"\n"
+         "drives = [{ volume = \"ENCYC_94\", id = 0x00E94A }]\n"
+         "[mscdex]\ntavix_drives = [\"F\", \"G\"]\n"
+         "[netware]\nlocal_drives = 7\n"
+         "[[netware.server]]\nname = \"FS1\"\naddress = \"00000001:000000000010\"\n"
+         "attached = true\n"
+         "[[netware.server.volume]]\nnumber = 1\nname = \"APPS\"\nhost = \"vol\"\n";
+  std::ofstream(dir_ / "full.state.toml")
+      << "[[tavix.units]]\ndrive = 0\nid = 59722\nname = 'ENCYC_94'\nserver = 0\n"
+         "[[tavix.units]]\ndrive = -1\nid = 4294967295\nname = ''\nserver = -1\n"
+         "[netware]\npreferred = 1\nsearch = []\n"
+         "[[netware.connections]]\nconnection = 1\nserver = 'FS1'\n"
+         "[[netware.drives]]\nconnection = 1\ndrive = 'M'\npath = 'APPS:'\n";
+
+  Result r = Run("show --json --file full.toml");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  std::map<std::string, nlohmann::json> by_letter;
+  for (const auto& d : j["drives"]) by_letter[d["letter"].get<std::string>()] = d;
+  ASSERT_EQ(by_letter.count("F"), 1u) << r.out;
+  EXPECT_EQ(by_letter["F"]["kind"], "cd-rom");
+  EXPECT_EQ(by_letter["F"]["tavix_unit"], 0);
+  EXPECT_EQ(by_letter["F"]["disc"]["volume"], "ENCYC_94");
+  EXPECT_EQ(by_letter["F"]["disc"]["id"], "00E94A");
+  EXPECT_TRUE(by_letter["G"]["disc"].is_null());
+  EXPECT_EQ(by_letter["M"]["kind"], "netware");
+  EXPECT_EQ(by_letter["M"]["server"], "FS1");
+  EXPECT_EQ(by_letter["M"]["path"], "APPS:");
+  EXPECT_EQ(by_letter["C"]["kind"], "local");
+  EXPECT_EQ(j["tavix"]["units"][0]["letter"], "F");
+  EXPECT_EQ(j["tavix"]["units"][1]["assigned"], false);
+  EXPECT_EQ(j["netware"]["attachments"][0]["server"], "FS1");
+  EXPECT_EQ(j["environment"]["from"], "description");
+
+  r = Run("--file full.toml show");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"\ndrive C:    ",
+                           "\ncd-rom F:   Tavix unit 0 (TAVIXROM): CD1 drive 0, "
+                           "ENCYC_94 (00E94Ah)",
+                           "\ncd-rom G:   Tavix unit 1 (TAVIXROM): no disc",
+                           "\nnetwork M:  FS1 APPS: (connection 1, permanent)"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
 }
 
 }  // namespace
