@@ -7,6 +7,7 @@
 #include "platform/bios/clock.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/rom.h"
+#include "platform/console.h"
 #include "platform/dos/dos.h"
 
 namespace pc::dos {
@@ -34,6 +35,7 @@ void RegisterSystemFunctions(Dos& d) {
   });
   // 2Ch time: CH hour, CL minutes, DH seconds, DL hundredths.
   d.SetFunction(0x2C, [](Regs& r) -> uint16_t {
+    LetTimePass();  // a program reading the clock is waiting for it
     const ClockReading c = ReadClock();
     r.cx = Regs::Join(static_cast<uint8_t>(c.hour), static_cast<uint8_t>(c.minute));
     r.dx = Regs::Join(static_cast<uint8_t>(c.second), static_cast<uint8_t>(c.hundredths));
