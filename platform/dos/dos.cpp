@@ -38,6 +38,7 @@ std::unique_ptr<Dos> Dos::Create(Machine& machine, const Config& config, std::st
   dos::RegisterProcessFunctions(*d);
   dos::RegisterMemoryFunctions(*d);
   dos::RegisterSystemFunctions(*d);
+  dos::RegisterHandleFunctions(*d);
   dos::InstallStandardDevices(*d);
   Dos* self = d.get();
   machine.SetVector(0x21, [self](Regs& r) { self->Dispatch(r); });
@@ -232,6 +233,29 @@ Dos::SystemFile* Dos::Handle(uint16_t handle) {
 
 void Dos::SetSystemFile(uint8_t slot, SystemFile file) {
   if (slot < files_.size()) files_[slot] = std::move(file);
+}
+
+dos::Error Dos::DuplicateHandle(uint16_t handle, uint16_t target, uint16_t& out) {
+  const HandleTableRef t = TableOf(memory(), current_psp_);
+  if (Handle(handle) == nullptr) return dos::kInvalidHandle;
+  uint16_t h = target;
+  if (target == 0xFFFF) {
+    h = 0;
+    while (h < t.count && memory().Read8(t.linear + h) != 0xFF) ++h;
+    if (h == t.count) return dos::kTooManyOpenFiles;
+  } else {
+    if (target >= t.count) return dos::kInvalidHandle;
+    if (target == handle) {
+      out = h;
+      return dos::kOk;
+    }
+    if (Handle(target) != nullptr) CloseHandle(target);
+  }
+  const uint8_t slot = memory().Read8(t.linear + handle);
+  ++files_[slot].references;
+  memory().Write8(t.linear + h, slot);
+  out = h;
+  return dos::kOk;
 }
 
 dos::Error Dos::CloseHandle(uint16_t handle) {

@@ -119,6 +119,10 @@ class Dos {
   // Puts a file into a system file entry directly (the standard handles).
   void SetSystemFile(uint8_t slot, SystemFile file);
   dos::Error CloseHandle(uint16_t handle);
+  // A second handle for the file of handle (45h, target FFFFh: the lowest
+  // free one), or target made to refer to it, closing what target had
+  // (46h).
+  dos::Error DuplicateHandle(uint16_t handle, uint16_t target, uint16_t& out);
   // The file a device's handles read and write.
   std::shared_ptr<dos::OpenFile> DeviceFile(const CharDevice* device);
 
@@ -207,6 +211,7 @@ void RegisterProcessFunctions(Dos& d);
 void RegisterMemoryFunctions(Dos& d);
 // Vectors, date and time, Ctrl-Break checking, and other system calls.
 void RegisterSystemFunctions(Dos& d);
+void RegisterHandleFunctions(Dos& d);
 // The devices every workstation has (NUL, CON, CLOCK$, AUX, PRN, COM1-4,
 // LPT1-3) and the standard handles.
 void InstallStandardDevices(Dos& d);

@@ -94,6 +94,16 @@ class Drive {
   // True once after the medium was changed (a CD-ROM drive's disc): DOS
   // then starts the drive again at its root.
   virtual bool TakeMediaChange() { return false; }
+  // Functions 39h and 3Ah. A drive that cannot hold new directories (a
+  // read-only one) keeps these defaults: access denied.
+  virtual Error MakeDirectory(const DosName& name) {
+    (void)name;
+    return kAccessDenied;
+  }
+  virtual Error RemoveDirectory(const DosName& name) {
+    (void)name;
+    return kAccessDenied;
+  }
 };
 
 // A drive backed by a host directory. Names are matched case-insensitively

@@ -380,6 +380,25 @@ class HostDrive : public Drive {
     return kOk;
   }
 
+  Error MakeDirectory(const DosName& name) override {
+    if (name.IsRoot()) return kAccessDenied;
+    Found f;
+    if (Error e = Lookup(name, f); e != kOk) return e;
+    if (f.kind != Found::kAbsent) return kAccessDenied;
+    return ::mkdir(f.create.c_str(), 0777) == 0 ? kOk : kAccessDenied;
+  }
+
+  // Only an empty directory goes, never the root or the current directory
+  // of the drive (the caller checks that one).
+  Error RemoveDirectory(const DosName& name) override {
+    if (name.IsRoot()) return kAccessDenied;
+    Found f;
+    if (Error e = Lookup(name, f); e != kOk) return e;
+    if (f.kind == Found::kAbsent) return kPathNotFound;
+    if (f.kind == Found::kOutside || !f.directory) return kAccessDenied;
+    return ::rmdir(f.entry.c_str()) == 0 ? kOk : kAccessDenied;
+  }
+
  private:
   static bool IsLink(const std::string& path) {
     struct stat st;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/command/programs_section.h"
 #include "platform/dos/dos.h"
 #include "platform/exit_status.h"
 #include "platform/mscdex/mscdex.h"
@@ -209,6 +210,7 @@ void RegisterDeviceSections() {
   tavix::RegisterSections();
   mscdex::RegisterSections();
   netware::RegisterSections();
+  command::RegisterProgramsSection();
 }
 
 std::unique_ptr<Workstation> Workstation::TryBoot(const BootConfig& config, std::string& error,

@@ -1,0 +1,27 @@
+// The [programs] section of the workstation description: host commands
+// that the command interpreter starts by a DOS name.
+//
+//   [programs]
+//   SHOWFILE = { run = ["cat"] }
+//   VIEW = { run = ["less", "-R"], host_paths = true }
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pc::command {
+
+struct DescribedProgram {
+  std::string name;              // upper case, without extension
+  std::vector<std::string> run;  // the host command and its first words
+  bool host_paths = false;       // arguments naming DOS files become host paths
+};
+
+// The entry for an upper-case base name on the running workstation; null
+// when the description lists none.
+const DescribedProgram* FindDescribedProgram(const std::string& base);
+
+// Registers the section (booting does it).
+void RegisterProgramsSection();
+
+}  // namespace pc::command
