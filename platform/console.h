@@ -7,6 +7,7 @@
 // handle 1 come here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -99,6 +100,9 @@ class Console {
 
   // Restores the terminal's modes (idempotent). Called on every way out.
   virtual void Restore() = 0;
+
+  // How many keys of a key script have been taken so far (0 without one).
+  virtual size_t KeysTaken() const { return 0; }
 };
 
 // A timed pause between two steps of a visible change (a window's opening

@@ -29,6 +29,9 @@ struct BootConfig {
   // Tools that look at a workstation without changing it set this to
   // false: the state is read (under the lock) but never written back.
   bool save_state = true;
+  // The caller holds the state lock already, for several boots in a row
+  // (a batch run restarts the workstation around the programs it starts).
+  bool lock_held = false;
   ConsoleOptions console;
   // The program's DOS path, argv[0] of its command line.
   std::string program_path = "C:\\PROGRAM.EXE";

@@ -388,5 +388,6 @@ int main(int argc, char** argv) {
   if (command == "detach") return Detach(c);
   if (command == "env") return Env(c, cl.Value("prefix"), rest, cl.Has("prefix"));
   if (command == "hostpath") return HostPath(c, rest[0], cl.Has("new"));
-  return workstation_tool::RunBatch(c.description_path, rest[0]);
+  return workstation_tool::RunBatch(c.description_path, c.state_path, rest[0],
+                                    std::vector<std::string>(rest.begin() + 1, rest.end()));
 }

@@ -109,7 +109,7 @@ void Goto(Interpreter& in, const std::string& rest) {
 }
 
 // The first word of text, and what follows it.
-std::string FirstWord(const std::string& text, std::string& after) {
+std::string FirstWord(std::string text, std::string& after) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   size_t end = i;

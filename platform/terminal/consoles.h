@@ -40,6 +40,7 @@ class KeyedConsole : public Console {
   uint8_t ReadKeyByte() override;
   bool KeyByteReady() override;
   bool TakeKeyByteNow(uint8_t& byte) override;
+  size_t KeysTaken() const override { return feed_.scripted() ? feed_.keys_taken() : 0; }
 
  protected:
   KeyedConsole(Machine& m, KeyFeed feed, std::string dump_path);

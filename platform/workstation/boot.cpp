@@ -34,6 +34,18 @@ std::string CommandTail(const std::vector<std::string>& args) {
   return tail;
 }
 
+// A program that `workstation batch` started with part of its key script
+// says how many of those keys it took, so that the next program of the
+// batch run goes on from there.
+void ReportKeysTaken(const Console& console) {
+  const char* path = std::getenv("WORKSTATION_KEYS_TAKEN");
+  if (path == nullptr || *path == '\0') return;
+  if (std::FILE* f = std::fopen(path, "w")) {
+    std::fprintf(f, "%zu\n", console.KeysTaken());
+    std::fclose(f);
+  }
+}
+
 class BootedWorkstation : public Workstation {
  public:
   ~BootedWorkstation() override {
@@ -60,7 +72,10 @@ class BootedWorkstation : public Workstation {
     if (shut_down_) return;
     shut_down_ = true;
     if (use_state_ && save_state_ && started_) SaveState();
-    if (console_) console_->Restore();
+    if (console_) {
+      ReportKeysTaken(*console_);
+      console_->Restore();
+    }
     lock_.Release();
   }
 
@@ -114,7 +129,7 @@ bool BootedWorkstation::Start(const BootConfig& config, std::string& error) {
   if (use_state_) {
     state_path_ = config.state_path;
     if (state_path_.empty()) state_path_ = StatePathFor(description_, description_path);
-    if (!lock_.Acquire(state_path_, error)) {
+    if (!config.lock_held && !lock_.Acquire(state_path_, error)) {
       failure_status_ = exit_status::kLocked;
       return false;
     }

@@ -306,8 +306,31 @@ bool RemoveState(const std::string& path, std::string& error) {
   return true;
 }
 
+// A program started by `workstation batch` runs under the lock the batch
+// run holds: it inherits the locked descriptor and is told its number. The
+// descriptor counts only when it is that very lock file and the lock on it
+// is (or can be made) ours.
+bool StateLock::AdoptInherited(const std::string& lock) {
+  const char* text = std::getenv("WORKSTATION_LOCK_FD");
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  const long fd = std::strtol(text, &end, 10);
+  if (*end != '\0' || fd < 3 || fd > 65535) return false;
+  struct stat held;
+  struct stat named;
+  if (::fstat(static_cast<int>(fd), &held) != 0 || ::stat(lock.c_str(), &named) != 0 ||
+      held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+    return false;
+  }
+  if (::flock(static_cast<int>(fd), LOCK_EX | LOCK_NB) != 0) return false;
+  fd_ = static_cast<int>(fd);
+  inherited_ = true;
+  return true;
+}
+
 bool StateLock::Acquire(const std::string& state_path, std::string& error) {
   Release();
+  if (AdoptInherited(state_path + ".lock")) return true;
   const std::string dir = DirectoryOf(state_path);
   if (!CheckStateDirectory(dir, error)) return false;
   // The lock file is made exclusively or, when it is there already, opened
@@ -345,6 +368,13 @@ bool StateLock::Acquire(const std::string& state_path, std::string& error) {
 }
 
 void StateLock::Release() {
+  if (fd_ >= 0 && inherited_) {
+    // The lock stays with the batch run that lent it.
+    ::close(fd_);
+    fd_ = -1;
+    inherited_ = false;
+    return;
+  }
   if (fd_ >= 0) {
     ::flock(fd_, LOCK_UN);
     ::close(fd_);

@@ -72,9 +72,15 @@ class StateLock {
   StateLock& operator=(const StateLock&) = delete;
   bool Acquire(const std::string& state_path, std::string& error);
   void Release();
+  // The locked descriptor (-1 when none), for handing the lock to a
+  // program started while it is held: that program finds the number in
+  // WORKSTATION_LOCK_FD and runs under this lock instead of waiting for it.
+  int fd() const { return fd_; }
 
  private:
+  bool AdoptInherited(const std::string& lock);
   int fd_ = -1;
+  bool inherited_ = false;
 };
 
 }  // namespace pc

@@ -1,15 +1,19 @@
-// Carries out a DOS batch file on the workstation as far as the workstation
-// knows how (ECHO, MAP DEL, MAP X:=..., CD, drive changes, SET), listing
-// every other line as what would be started.
+// `workstation batch FILE [ARGS]`: the workstation's command interpreter
+// carries out a DOS batch file, with APPMENU, APPADMIN and MAP installed
+// and the description's [programs] as host commands.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace workstation_tool {
 
-// Boots the workstation of description_path (with its state, which is
-// saved at the end), runs the batch file at dos_path and returns the exit
-// status: 0, 1 when the file cannot be read, 2 for a workstation problem.
-int RunBatch(const std::string& description_path, const std::string& dos_path);
+
+// Runs the batch file at dos_path with args as %1 ... on the workstation
+// of description_path (empty: the one WORKSTATION_FILE names, or the
+// built-in one), whose state lives at state_path. The state lock is held
+// from start to end; the programs started meanwhile run under it.
+int RunBatch(const std::string& description_path, const std::string& state_path,
+             const std::string& dos_path, const std::vector<std::string>& args);
 
 }  // namespace workstation_tool
