@@ -130,7 +130,8 @@ int BatchRun::RunProcess(HostCommand command, bool system_program, std::string& 
   }
   std::string taken_file;
   if (system_program) {
-    if (!description_path_.empty()) command.environment.emplace_back("WORKSTATION_FILE", description_path_);
+    if (!description_path_.empty())
+      command.environment.emplace_back("WORKSTATION_FILE", description_path_);
     command.environment.emplace_back("WORKSTATION_LOCK_FD", std::to_string(lock_.fd()));
     command.keep_open.push_back(lock_.fd());
     if (scripted_) {

@@ -119,13 +119,28 @@ void StartDescribed(Interpreter& in, const DescribedProgram& program,
   }
   const Interpreter::Redirection& r = in.redirection();
   if ((!r.input.empty() && !HostFileOf(r.input, host.input)) ||
-      (!r.output.empty() && !HostFileOf(r.output, host.output))) {
+      (!program.console && !r.output.empty() && !HostFileOf(r.output, host.output))) {
     PrintLine(program.name + " cannot be started: its input or output has no host file");
     return;
   }
   host.append = true;  // the interpreter has already created or cut the file
   std::string error;
-  const int status = RunOnHost(host, error);
+  int status = 0;
+  if (program.console) {
+    // Written through DOS handle 1, the text shows on the simulated screen
+    // or goes where DOS redirected it; host line ends become DOS ones.
+    host.on_output = [](const char* bytes, size_t n) {
+      std::string text;
+      for (size_t i = 0; i < n; ++i) {
+        if (bytes[i] == '\n') text += '\r';
+        text += bytes[i];
+      }
+      Print(text);
+    };
+    status = RunHostProcess(host, error);
+  } else {
+    status = RunOnHost(host, error);
+  }
   if (status < 0) {
     PrintLine(program.name + " could not be started: " + error);
     return;
@@ -195,6 +210,7 @@ void StartExternal(Interpreter& in, const std::string& name, const std::string& 
     return;
   }
   if (!file.empty() && StartDosProgram(in, file, command)) return;
+  in.set_not_found();
   PrintLine("Bad command or file name");
 }
 

@@ -41,9 +41,14 @@ struct HostCommand {
   std::vector<std::pair<std::string, std::string>> environment;
   // Descriptors that stay open across the start (all others close).
   std::vector<int> keep_open;
+  // When set, the process's standard output and error come here as it
+  // writes them (through a pipe), and its input is the input file or
+  // nothing; the terminal stays with the workstation.
+  std::function<void(const char* bytes, size_t n)> on_output;
 };
 
-// Starts the process and waits for it: its exit status, 255 for a
+// Starts the process and waits for it (with on_output: reading what it
+// writes meanwhile): its exit status, 255 for a
 // process ended by a signal, or -1 (error set) when it could not start.
 int RunHostProcess(const HostCommand& command, std::string& error);
 

@@ -40,6 +40,13 @@ int RunHostProcess(const HostCommand& command, std::string& error) {
     error = std::strerror(errno);
     return -1;
   }
+  int output[2] = {-1, -1};
+  if (command.on_output && ::pipe2(output, O_CLOEXEC) != 0) {
+    error = std::strerror(errno);
+    ::close(report[0]);
+    ::close(report[1]);
+    return -1;
+  }
   std::vector<char*> argv;
   for (const std::string& a : command.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -60,12 +67,16 @@ int RunHostProcess(const HostCommand& command, std::string& error) {
     if (!command.directory.empty() && ::chdir(command.directory.c_str()) != 0) {
       ChildFails(report[1], errno);
     }
-    if (!command.input.empty()) {
-      const int fd = ::open(command.input.c_str(), O_RDONLY);
+    if (!command.input.empty() || command.on_output) {
+      const char* in = command.input.empty() ? "/dev/null" : command.input.c_str();
+      const int fd = ::open(in, O_RDONLY);
       if (fd < 0 || ::dup2(fd, 0) < 0) ChildFails(report[1], errno);
       ::close(fd);
     }
-    if (!command.output.empty()) {
+    if (command.on_output) {
+      if (::dup2(output[1], 1) < 0 || ::dup2(output[1], 2) < 0) ChildFails(report[1], errno);
+    }
+    if (!command.output.empty() && !command.on_output) {
       const int fd = ::open(command.output.c_str(),
                             O_WRONLY | O_CREAT | (command.append ? O_APPEND : O_TRUNC), 0666);
       if (fd < 0 || ::dup2(fd, 1) < 0) ChildFails(report[1], errno);
@@ -84,6 +95,17 @@ int RunHostProcess(const HostCommand& command, std::string& error) {
     ChildFails(report[1], errno);
   }
   ::close(report[1]);
+  if (command.on_output) {
+    ::close(output[1]);
+    char buf[4096];
+    for (;;) {
+      const ssize_t got = ::read(output[0], buf, sizeof buf);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      command.on_output(buf, static_cast<size_t>(got));
+    }
+    ::close(output[0]);
+  }
   int status = -1;
   if (pid < 0) {
     error = std::strerror(errno);

@@ -180,10 +180,11 @@ int Interpreter::RunBatch(const std::string& path, const std::vector<std::string
 
 int Interpreter::RunLine(const std::string& line) {
   exit_ = false;
+  not_found_ = false;
   const size_t depth = stack_.size();
   ExecuteLine(line, false);
   RunBatchesDownTo(depth);
-  return errorlevel_;
+  return not_found_ ? 1 : errorlevel_;
 }
 
 void Interpreter::StartBatch(const std::string& path, const std::vector<std::string>& params,

@@ -24,7 +24,8 @@ class Interpreter {
   // False in found when the batch file cannot be read.
   int RunBatch(const std::string& path, const std::vector<std::string>& args, bool& found);
   // One command line as COMMAND.COM /C carries it out; a batch file it
-  // names is run to its end. The result is ERRORLEVEL afterwards.
+  // names is run to its end. The result is ERRORLEVEL afterwards, or 1
+  // when the command was not found.
   int RunLine(const std::string& line);
 
   uint8_t errorlevel() const { return errorlevel_; }
@@ -59,6 +60,8 @@ class Interpreter {
     bool append = false;
   };
   const Redirection& redirection() const { return redirection_; }
+  // A command that DOS would not find was typed (system() then gives 1).
+  void set_not_found() { not_found_ = true; }
   bool in_for() const { return in_for_; }
   void set_in_for(bool on) { in_for_ = on; }
 
@@ -72,6 +75,7 @@ class Interpreter {
   bool echo_ = true;
   bool exit_ = false;
   bool in_for_ = false;
+  bool not_found_ = false;
   uint8_t errorlevel_ = 0;
   Redirection redirection_;
   // Carries out one stage of a pipe with its redirections.

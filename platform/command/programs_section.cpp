@@ -76,10 +76,10 @@ std::optional<SectionProblem> Parse(const toml::table& t, const std::string& /*b
           }
           p.run.push_back(*s);
         }
-      } else if (k == "host_paths") {
+      } else if (k == "host_paths" || k == "console") {
         const std::optional<bool> b = v.value_exact<bool>();
-        if (!b) return SectionProblem{LineOf(v), "host_paths must be true or false"};
-        p.host_paths = *b;
+        if (!b) return SectionProblem{LineOf(v), std::string(k.str()) + " must be true or false"};
+        (k == "console" ? p.console : p.host_paths) = *b;
       } else {
         return SectionProblem{
             LineOf(k), "unknown key \"" + std::string(k.str()) + "\" in [programs] " + p.name};

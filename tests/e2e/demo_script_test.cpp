@@ -1,58 +1,108 @@
-// The demo's menu script, as the user's DOS menu batch file: appmenu
-// chooses, the workstation tool carries out the batch file it wrote, and a
-// drive that was mapped before the application has its mapping back
-// afterwards.
+// The demo's DOS menu loop, headless: C:\MENU.BAT carried out by
+// `workstation batch` on a copy of the demo workstation, twice through
+// (a CD application, a NetWare application), then Escape. Afterwards the
+// drives mapped before the menu have their mappings back and the units
+// are as the last mount left them; ./demo's script leaves the committed
+// demo as it is.
 
 #include <gtest/gtest.h>
 
-#include "tests/support/shell.h"
-
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+
+#include "tests/support/shell.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing_ws::ShellOutput;
 using testing_ws::ShellQuote;
 
-namespace fs = std::filesystem;
+const fs::path kDemo = fs::path(APPMGR_SOURCE_DIR) / "examples" / "demo";
 
-TEST(DemoScript, MappingsComeBackAfterTheApplication) {
-  const fs::path copy =
-      fs::temp_directory_path() / ("appmgr-demo-script-" + std::to_string(::getpid()));
-  fs::remove_all(copy);
-  fs::copy(fs::path(APPMGR_SOURCE_DIR) / "examples" / "demo", copy, fs::copy_options::recursive);
-  fs::remove(copy / "workstation.state.toml");
-  const std::string build = APPMGR_BUILD_DIR;
-  const std::string tool =
-      build + "/tools/workstation --file " + (copy / "workstation.toml").string();
-  const std::string env = "APPMGR_BUILD_DIR=" + build + " WORKSTATION_HEADLESS=1 ";
-
-  // J: (the first letter after the local drives, C: and the CD-ROM
-  // drives F: to I:) is mapped to FS_MAIN's SYS volume before the menu runs.
-  {
-    std::ofstream b(copy / "c" / "PREMAP.BAT", std::ios::binary);
-    b << "map J:=FS_MAIN/SYS:\r\n";
+struct DemoCopy {
+  fs::path dir;
+  DemoCopy() {
+    dir = fs::temp_directory_path() / ("appmgr-demo-loop-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(kDemo, dir, fs::copy_options::recursive);
+    fs::remove(dir / "workstation.state.toml");
   }
-  EXPECT_NE(ShellOutput(tool + " batch C:\\PREMAP.BAT 2>&1").find("map J:=FS_MAIN/SYS:"),
-            std::string::npos);
+  ~DemoCopy() { fs::remove_all(dir); }
+  std::string Tool(const std::string& words, const std::string& env = "") const {
+    return ShellOutput(env + " " +
+                       ShellQuote(std::string(APPMGR_BUILD_DIR) + "/tools/workstation") +
+                       " --file " + ShellQuote((dir / "workstation.toml").string()) + " " + words +
+                       " 2>&1; echo \"status=$?\"");
+  }
+};
 
-  // Word Processor (the second last row) maps J: and K: for itself.
-  const std::string out = ShellOutput(env + "WORKSTATION_KEYS='{End}{Up}{Enter}' " +
-                                      (copy / "menu.sh").string() + " 2>&1");
-  EXPECT_NE(out.find("(drvLetter=J)"), std::string::npos) << out;
-  EXPECT_NE(out.find("would start: wp"), std::string::npos) << out;
-  EXPECT_NE(out.find("map J:=FS_MAIN/SYS:"), std::string::npos) << "J: gets SYS back\n" << out;
-  const std::string show = ShellOutput(tool + " show 2>&1");
-  EXPECT_NE(show.find("drive J: connection 1 SYS:"), std::string::npos) << show;
-  EXPECT_EQ(show.find("drive K:"), std::string::npos) << "K: was free before and is free again\n"
+// Every file of a tree with its bytes, to see that nothing changed.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    files[fs::relative(e.path(), root).string()] = text.str();
+  }
+  return files;
+}
+
+TEST(DemoMenuLoop, TwiceThroughThenEscape) {
+  DemoCopy demo;
+  {
+    std::ofstream b(demo.dir / "c" / "PREMAP.BAT", std::ios::binary);
+    b << "@map J:=FS_MAIN/SYS:\r\n";
+  }
+  ASSERT_NE(demo.Tool("batch PREMAP.BAT").find("Drive J: = FS_MAIN/SYS:"), std::string::npos);
+
+  // Encyclopedia (the second row with /S), then the Word Processor (the
+  // second last), each PAUSE answered, then Escape.
+  const std::string out =
+      demo.Tool("batch 'C:\\MENU.BAT'",
+                "WORKSTATION_HEADLESS=1 WORKSTATION_KEYS='{Down}{Enter}x{End}{Up}{Enter}x{Esc}'");
+  EXPECT_NE(out.find("status=2"), std::string::npos) << "Escape in batch mode is ERRORLEVEL 2\n"
+                                                     << out;
+  // The word processor lists its directory on the mapped drive.
+  EXPECT_NE(out.find("WP.TXT"), std::string::npos) << out;
+  EXPECT_NE(out.find("Press any key to continue"), std::string::npos) << out;
+  EXPECT_NE(out.find("The menu has ended."), std::string::npos) << out;
+  EXPECT_EQ(out.find("Bad command or file name"), std::string::npos) << out;
+  // The generated batch files and their reserving files are gone.
+  for (const auto& e : fs::directory_iterator(demo.dir / "c" / "TEMP")) {
+    EXPECT_EQ(e.path().filename(), ".keep") << "left behind: " << e.path();
+  }
+
+  const std::string show = demo.Tool("show");
+  EXPECT_NE(show.find("drive J: connection 1 SYS:"), std::string::npos)
+      << "J: has its mapping from before the menu back\n"
+      << show;
+  EXPECT_EQ(show.find("drive K:"), std::string::npos) << "K: was free before and is again\n"
                                                       << show;
-  fs::remove_all(copy);
+  EXPECT_NE(show.find("unit 0: server 0 (TAVIX1) drive 0: ENCYC_94"), std::string::npos)
+      << "the encyclopedia's mount stays\n"
+      << show;
+  EXPECT_NE(show.find("unit 1: unassigned"), std::string::npos) << show;
+}
+
+TEST(DemoMenuLoop, TheDemoScriptLeavesTheCommittedDemoAsItIs) {
+  const auto before = Snapshot(kDemo);
+  const std::string out =
+      ShellOutput("APPMGR_BUILD_DIR=" + ShellQuote(APPMGR_BUILD_DIR) +
+                  " WORKSTATION_HEADLESS=1 WORKSTATION_KEYS='{Esc}' " +
+                  ShellQuote((kDemo / "menu.sh").string()) + " 2>&1; echo \"status=$?\"");
+  EXPECT_NE(out.find("The menu has ended."), std::string::npos) << out;
+  EXPECT_NE(out.find("demo: the workstation as the menu left it:"), std::string::npos) << out;
+  EXPECT_NE(out.find("status=2"), std::string::npos) << out;
+  EXPECT_EQ(Snapshot(kDemo), before) << "the committed demo changed";
+  EXPECT_FALSE(fs::exists(kDemo / "workstation.state.toml"));
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
-// The demo in a real terminal: tmux runs the demo's menu script on a copy
-// of the demo workstation; the user moves with the arrow keys and Enter;
-// the script then carries out the batch file appmenu wrote.
+// The demo's menu loop in a real terminal: tmux runs C:\MENU.BAT with
+// `workstation batch` on a copy of the demo workstation; the user takes
+// the encyclopedia (a CD application reading its disc), then the word
+// processor (a NetWare application listing its mapped drive), and leaves
+// with Escape. Afterwards the drive mapped before the menu has its mapping
+// back and the units are as the last mount left them.
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/shell.h"
@@ -13,31 +19,55 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_ws::ShellOutput;
+using testing_ws::ShellQuote;
 using testing_ws::TmuxSession;
 
-TEST(DemoInATerminal, ChooseAnApplicationAndRunItsBatchFile) {
+TEST(DemoInATerminal, TheMenuLoopTwiceThroughThenEscape) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux missing";
-  // A copy of the demo, so that its state stays out of the source tree.
-  const fs::path demo = fs::path(APPMGR_SOURCE_DIR) / "examples" / "demo";
-  const fs::path copy = fs::temp_directory_path() / ("appmgr-demo-" + std::to_string(::getpid()));
+  const fs::path copy =
+      fs::temp_directory_path() / ("appmgr-demo-tmux-" + std::to_string(::getpid()));
   fs::remove_all(copy);
-  fs::copy(demo, copy, fs::copy_options::recursive);
+  fs::copy(fs::path(APPMGR_SOURCE_DIR) / "examples" / "demo", copy, fs::copy_options::recursive);
   fs::remove(copy / "workstation.state.toml");
+  const std::string tool = ShellQuote(std::string(APPMGR_BUILD_DIR) + "/tools/workstation") +
+                           " --file " + ShellQuote((copy / "workstation.toml").string());
+  {
+    std::ofstream b(copy / "c" / "PREMAP.BAT", std::ios::binary);
+    b << "@map J:=FS_MAIN/SYS:\r\n";
+  }
+  ShellOutput(tool + " batch PREMAP.BAT");
 
   TmuxSession tmux;
-  tmux.Start("APPMGR_BUILD_DIR=" + testing_ws::ShellQuote(APPMGR_BUILD_DIR) + " " +
-             testing_ws::ShellQuote((copy / "menu.sh").string()) +
-             "; echo menu-ended-$?; sleep 30");
+  tmux.Start(tool + " batch 'C:\\MENU.BAT'; echo menu-ended-$?; sleep 30");
   ASSERT_TRUE(tmux.WaitFor("Choose an Application to run")) << tmux.Capture();
-  EXPECT_NE(tmux.Capture().find("Encyclopedia"), std::string::npos) << tmux.Capture();
   // Encyclopedia is the second row: Disk Check comes first with /S.
   tmux.Keys("Down");
   ASSERT_TRUE(tmux.WaitFor("The 1994 encyclopedia")) << tmux.Capture();
   tmux.Keys("Enter");
-  ASSERT_TRUE(tmux.WaitFor("menu-ended-0")) << tmux.Capture();
-  const std::string pane = tmux.Capture();
-  EXPECT_NE(pane.find("(drvLetter=F)"), std::string::npos) << pane;
-  EXPECT_NE(pane.find("would start: encyc"), std::string::npos) << pane;
+  ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Capture();
+  tmux.Type("x");
+
+  // The menu comes back; the Word Processor is the second last row.
+  ASSERT_TRUE(tmux.WaitFor("Choose an Application to run")) << tmux.Capture();
+  tmux.Keys("End");
+  tmux.Keys("Up");
+  ASSERT_TRUE(tmux.WaitFor("Letters and reports")) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("WP.TXT"), std::string::npos) << "the word processor lists J:\\WP\n"
+                                                              << tmux.Capture();
+  tmux.Type("x");
+
+  ASSERT_TRUE(tmux.WaitFor("Choose an Application to run")) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("menu-ended-2")) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("The menu has ended."), std::string::npos) << tmux.Capture();
+
+  const std::string show = ShellOutput(tool + " show");
+  EXPECT_NE(show.find("drive J: connection 1 SYS:"), std::string::npos) << show;
+  EXPECT_EQ(show.find("drive K:"), std::string::npos) << show;
+  EXPECT_NE(show.find("unit 0: server 0 (TAVIX1) drive 0: ENCYC_94"), std::string::npos) << show;
   fs::remove_all(copy);
 }
 

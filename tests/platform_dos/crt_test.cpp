@@ -180,7 +180,7 @@ TEST_F(Crt, RedirectedStandardOutputIsHostText) {
   crt::printf("QVX%04X:ERROR  %s\n", 0x9001, "text");
   crt::puts("line");
   crt::fputs("lone\rcr", crt::std_out());
-  EXPECT_EQ(crt::system("dir"), 1);
+  EXPECT_EQ(crt::system("nosuch"), 1);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "QVX9001:ERROR  text\nline\nlone\rcrBad command or file name\n");
 }

@@ -48,9 +48,8 @@ int RunBatch(const std::string& description_path, const std::string& state_path,
   pc::command::InstallProgram("APPADMIN", [](pc::command::Interpreter& in, const auto& c) {
     return StartSystemProgram("appadmin", in, c);
   });
-  pc::command::InstallProgram("MAP", [](pc::command::Interpreter&, const auto& c) {
-    return MapCommand(c.tail);
-  });
+  pc::command::InstallProgram(
+      "MAP", [](pc::command::Interpreter&, const auto& c) { return MapCommand(c.tail); });
   const int status = run.Run(dos_path, args);
   pc::command::RemoveInstalledPrograms();
   g_run = nullptr;

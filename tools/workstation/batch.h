@@ -8,7 +8,6 @@
 
 namespace workstation_tool {
 
-
 // Runs the batch file at dos_path with args as %1 ... on the workstation
 // of description_path (empty: the one WORKSTATION_FILE names, or the
 // built-in one), whose state lives at state_path. The state lock is held
