@@ -94,6 +94,7 @@ TEST(DemoMenuLoop, TwiceThroughThenEscape) {
 
 TEST(DemoMenuLoop, TheDemoScriptLeavesTheCommittedDemoAsItIs) {
   const auto before = Snapshot(kDemo);
+  const bool had_state = fs::exists(kDemo / "workstation.state.toml");
   const std::string out =
       ShellOutput("APPMGR_BUILD_DIR=" + ShellQuote(APPMGR_BUILD_DIR) +
                   " WORKSTATION_HEADLESS=1 WORKSTATION_KEYS='{Esc}' " +
@@ -102,7 +103,7 @@ TEST(DemoMenuLoop, TheDemoScriptLeavesTheCommittedDemoAsItIs) {
   EXPECT_NE(out.find("demo: the workstation as the menu left it:"), std::string::npos) << out;
   EXPECT_NE(out.find("status=2"), std::string::npos) << out;
   EXPECT_EQ(Snapshot(kDemo), before) << "the committed demo changed";
-  EXPECT_FALSE(fs::exists(kDemo / "workstation.state.toml"));
+  EXPECT_EQ(fs::exists(kDemo / "workstation.state.toml"), had_state);
 }
 
 }  // namespace
