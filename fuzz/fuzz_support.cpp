@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -54,7 +55,13 @@ std::unique_ptr<pc::Workstation> BootWorkstation(const std::string& extra_toml,
   config.console.headless = true;
   std::string why;
   std::unique_ptr<pc::Workstation> ws = pc::Workstation::TryBoot(config, why);
-  if (error != nullptr) *error = why;
+  if (error != nullptr) {
+    *error = why;
+  } else if (!ws) {
+    // A target's own workstation that no longer boots fuzzes nothing.
+    std::fprintf(stderr, "fuzz: the target's workstation does not boot: %s\n", why.c_str());
+    std::abort();
+  }
   return ws;
 }
 

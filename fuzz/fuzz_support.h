@@ -24,8 +24,9 @@ namespace fuzz {
 const std::string& ScratchDirectory();
 
 // A headless workstation without state whose drive C: is the scratch
-// directory (current drive, at its root); extra_toml adds sections.
-// Null when the description is refused (error says why).
+// directory (current drive, at its root); extra_toml adds sections. When
+// the description is refused: null with the reason in error, or, without
+// error, the process aborts (a target whose workstation does not boot).
 std::unique_ptr<pc::Workstation> BootWorkstation(const std::string& extra_toml,
                                                  std::string* error = nullptr);
 

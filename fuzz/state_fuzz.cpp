@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -35,7 +37,7 @@ drives = [ { volume = "ATLAS", id = 0x1A2B3C } ]
 tavix_drives = ["F", "G", "H"]
 
 [netware]
-local_drives = 5
+local_drives = 8
 default = "FS_MAIN"
 
 [[netware.server]]
@@ -80,13 +82,21 @@ pc::BootConfig Config(const std::string& state_path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 16384) return 0;
   const std::string& dir = fuzz::ScratchDirectory();
-  static const bool made = [&dir] {
+  const std::string state = dir + "/ws.state.toml";
+  // The workstation itself must boot (without a state), or every input
+  // would only ever be refused.
+  static const bool made = [&dir, &state] {
     for (const char* sub : {"c", "nw/sys", "nw/data"})
       std::filesystem::create_directories(dir + "/" + sub);
+    std::filesystem::remove(state);
+    std::string error;
+    if (!pc::Workstation::TryBoot(Config(state), error)) {
+      std::fprintf(stderr, "state_fuzz: the workstation does not boot: %s\n", error.c_str());
+      std::abort();
+    }
     return true;
   }();
   (void)made;
-  const std::string state = dir + "/ws.state.toml";
   {
     std::ofstream out(state, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

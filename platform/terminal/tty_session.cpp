@@ -220,7 +220,7 @@ void PushUndo(std::string_view bytes) {
 void SetLeaveBytes(std::string_view bytes) {
   const int next = 1 - g_leave_current.load();
   const size_t n = bytes.size() < kLeaveBytes ? bytes.size() : kLeaveBytes;
-  std::memcpy(g_leave[next], bytes.data(), n);
+  if (n > 0) std::memcpy(g_leave[next], bytes.data(), n);  // an empty view may have no data
   g_leave_length[next] = n;
   g_leave_current.store(next);
 }

@@ -70,7 +70,7 @@ class AllocationFaults : public ::testing::TestWithParam<Storage> {
   // One program run: the whole database loaded, changed and saved, with the
   // n-th allocation failing.
   testing_ws::ChildResult Run(long n) {
-    return testing_ws::RunInChild([this, n] {
+    return testing_ws::RunInChild([n] {
       end_program_when_storage_runs_out();
       if (GetParam() == Storage::kDatabaseModule) {
         database_testing::fail_allocation_after(n);
