@@ -28,7 +28,7 @@ int fputc(int c, File* f);
 char* fgets(char* buf, int n, File* f);
 int fputs(const char* s, File* f);
 int fprintf(File* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-int vfprintf(File* f, const char* fmt, va_list ap);
+int vfprintf(File* f, const char* fmt, va_list ap) __attribute__((format(printf, 2, 0)));
 int fflush(File* f);
 int fseek(File* f, long offset, int whence);  // whence: 0 set, 1 current, 2 end
 long ftell(File* f);

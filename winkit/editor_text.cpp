@@ -71,7 +71,8 @@ bool Insert(EditRecord& ed, int at, const uint8_t* bytes, int n) {
     return false;
   }
   // The end byte moves with the text.
-  std::memmove(ed.text + at + n, ed.text + at, static_cast<size_t>(ed.length - at + 1));
+  const int tail = ed.length - at + 1;
+  std::memmove(ed.text + at + n, ed.text + at, static_cast<size_t>(tail));
   std::memcpy(ed.text + at, bytes, static_cast<size_t>(n));
   ed.length = I16(ed.length + n);
   if (ed.cursor_offset >= at) ed.cursor_offset = I16(ed.cursor_offset + n);
@@ -84,7 +85,8 @@ bool InsertByte(EditRecord& ed, int at, uint8_t byte) { return Insert(ed, at, &b
 void Remove(EditRecord& ed, int at, int n) {
   n = std::min(n, ed.length - at);
   if (n <= 0) return;
-  std::memmove(ed.text + at, ed.text + at + n, static_cast<size_t>(ed.length - at - n + 1));
+  const int tail = ed.length - at - n + 1;
+  std::memmove(ed.text + at, ed.text + at + n, static_cast<size_t>(tail));
   ed.length = I16(ed.length - n);
   const auto adjust = [at, n](int16_t& offset) {
     if (offset >= at + n) {

@@ -55,7 +55,7 @@ void Redraw(EditRecord& ed) {
   int line = ed.top_offset;
   for (int row = 0; row < rows; ++row) {
     line = RenderLine(ed, line, block_from, block_to);
-    Cell* cells = w.contents + row * w.virt_cols;
+    Cell* cells = CellAt(w, row);
     for (int col = 0; col < cols; ++col) {
       if (cells[col] == ed.line_buffer[col]) continue;
       cells[col] = ed.line_buffer[col];

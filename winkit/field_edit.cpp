@@ -153,12 +153,11 @@ int16_t EditKeys(FieldRecord& f, int pos) {
       }
     } else if (key == KeyRubOut) {
       const int previous = PreviousEditable(f, pos);
-      if (!editable || first < 0) {
-        Beep();
-      } else if (pos == last && last_typed) {
+      const bool can_edit = editable && first >= 0;
+      if (can_edit && pos == last && last_typed) {
         f.working[pos] = ' ';
         last_typed = false;
-      } else if (previous < 0) {
+      } else if (!can_edit || previous < 0) {
         Beep();
       } else {
         pos = previous;

@@ -136,7 +136,7 @@ bool OpenMenuWindow(MenuRecord& menu, const MenuLayout& layout) {
   menu.window = &w;
   w.attr_blank = menu.attr_normal;
   w.attr_text = menu.attr_normal;
-  std::fill(w.contents, w.contents + w.virt_rows * w.virt_cols, MakeCell(' ', menu.attr_normal));
+  std::fill(w.contents, CellAt(w, w.virt_rows), MakeCell(' ', menu.attr_normal));
   if (layout.b != 0) {
     DrawFrame(menu);
     DrawTitle(menu);

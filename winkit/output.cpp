@@ -47,9 +47,8 @@ void NextRow(int win, WinRecord& w) {
     w.cursor_row = 0;
     return;
   }
-  const int cols = w.virt_cols;
-  std::copy(w.contents + cols, w.contents + w.virt_rows * cols, w.contents);
-  std::fill(w.contents + (w.virt_rows - 1) * cols, w.contents + w.virt_rows * cols, BlankCell(w));
+  std::copy(CellAt(w, 1), CellAt(w, w.virt_rows), w.contents);
+  std::fill(CellAt(w, w.virt_rows - 1), CellAt(w, w.virt_rows), BlankCell(w));
   RefreshFrom(win, 0, 0);
 }
 
@@ -69,10 +68,9 @@ void CarriageReturn(int win, WinRecord& w) {
     // The rows below move down one; the rest of the cursor's line goes to the
     // new row below (same columns) and is erased from the cursor's line.
     const int cols = w.virt_cols;
-    Cell* line = w.contents + row * cols;
+    Cell* line = CellAt(w, row);
     Cell* next = line + cols;
-    std::copy_backward(next, w.contents + (w.virt_rows - 1) * cols,
-                       w.contents + w.virt_rows * cols);
+    std::copy_backward(next, CellAt(w, w.virt_rows - 1), CellAt(w, w.virt_rows));
     std::fill(next, next + col, BlankCell(w));
     std::copy(line + col, line + cols, next + col);
     std::fill(line + col, line + cols, BlankCell(w));

@@ -14,7 +14,7 @@ namespace {
 
 // The colour schemes a program starts with, and the monochrome block.
 // clang-format off
-constexpr std::array<SchemeRow, 2 * SCHEME_COUNT> kDefaultSchemes = {{
+constexpr std::array<SchemeRow, SCHEME_TABLE_ROWS> kDefaultSchemes = {{
     // border, blank, text, field at rest, field edited, title
     {0x0B, 0x0A, 0x0A, 0x0B, 0x0E, 0x0B},  // 0
     {0x70, 0x1E, 0x1E, 0x1F, 0x70, 0x70},  // 1
@@ -63,7 +63,7 @@ void CheckVideoMode() {
 
 }  // namespace
 
-std::array<SchemeRow, 2 * SCHEME_COUNT> SchemeTable = kDefaultSchemes;
+std::array<SchemeRow, SCHEME_TABLE_ROWS> SchemeTable = kDefaultSchemes;
 
 int16_t WinBoxStyle[3][BOX_PARTS] = {
     {0xBA, 0xCD, 0xC9, 0xBB, 0xC8, 0xBC, 0xCC, 0xB9, 0xCA, 0xCB, 0xCE},
@@ -96,12 +96,13 @@ void VideoWrite(int row, int col, const Cell* cells, int n) {
   pc::Memory& mem = pc::Mem();
   if (VC_VIO == 1) {
     uint8_t bytes[2 * kScreenCols * kScreenRows];
-    for (int i = 0; i < n; ++i) {
+    const auto count = static_cast<size_t>(n);
+    for (size_t i = 0; i < count; ++i) {
       bytes[2 * i] = CellChar(cells[i]);
       bytes[2 * i + 1] = CellAttr(cells[i]);
     }
     mem.WriteBlock(pc::PhysicalMake(video_segment, CellOffset(row, col)), bytes,
-                   static_cast<size_t>(2 * n));
+                   2 * static_cast<size_t>(n));
     return;
   }
   for (int i = 0; i < n; ++i) {
@@ -118,8 +119,9 @@ void VideoRead(int row, int col, Cell* cells, int n) {
   if (VC_VIO == 1) {
     uint8_t bytes[2 * kScreenCols * kScreenRows];
     mem.ReadBlock(pc::PhysicalMake(video_segment, CellOffset(row, col)), bytes,
-                  static_cast<size_t>(2 * n));
-    for (int i = 0; i < n; ++i) cells[i] = MakeCell(bytes[2 * i], bytes[2 * i + 1]);
+                  2 * static_cast<size_t>(n));
+    const auto count = static_cast<size_t>(n);
+    for (size_t i = 0; i < count; ++i) cells[i] = MakeCell(bytes[2 * i], bytes[2 * i + 1]);
     return;
   }
   for (int i = 0; i < n; ++i) {
@@ -147,7 +149,7 @@ void BiosScroll(bool up, int lines, int top, int left, int bottom, int right, in
 
 void TakeScreenAsBackground() {
   for (int row = 0; row < kScreenRows; ++row) {
-    VideoRead(row, 0, &composite[row * kScreenCols], kScreenCols);
+    VideoRead(row, 0, composite + static_cast<ptrdiff_t>(row) * kScreenCols, kScreenCols);
   }
   std::memcpy(background, composite, sizeof background);
 }

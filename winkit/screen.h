@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Colour constants for building PC text attributes:
@@ -49,7 +50,9 @@ inline constexpr int SCHEME_SLOTS = 6;
 // 10-19: the monochrome block, copied over rows 0-9 by ScreenInit on a
 // monochrome display. Programs overwrite rows 0-9 after ScreenInit.
 using SchemeRow = std::array<int16_t, SCHEME_SLOTS>;
-extern std::array<SchemeRow, 2 * SCHEME_COUNT> SchemeTable;
+// The program's schemes, then the monochrome block.
+inline constexpr size_t SCHEME_TABLE_ROWS = size_t{2} * SCHEME_COUNT;
+extern std::array<SchemeRow, SCHEME_TABLE_ROWS> SchemeTable;
 
 // The characters of one box style, in stored order.
 enum BoxPart : int {

@@ -5,6 +5,7 @@
 // current window (WinCurrent) receives output and the cursor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "winkit/screen.h"
@@ -115,6 +116,11 @@ extern int16_t z_order[WIN_TABLE_SIZE];
 WinRecord* OpenWindow(int win);
 // Handle 0's record, full screen, made by ScreenInit.
 void PrepareRootWindow();
+
+// The contents cell at row, col (row may be virt_rows: the end).
+inline winkit::Cell* CellAt(const WinRecord& w, int32_t row, int col = 0) {
+  return w.contents + static_cast<ptrdiff_t>(row) * w.virt_cols + col;
+}
 
 inline bool Bordered(const WinRecord& w) { return (w.flags & WIN_BORDER) != 0; }
 inline int BorderWidth(const WinRecord& w) { return Bordered(w) ? 1 : 0; }

@@ -50,7 +50,7 @@ void FreeRecord(WinRecord& w) {
 
 void FillContents(WinRecord& w) {
   const Cell blank = MakeCell(w.fill, w.attr_blank);
-  std::fill(w.contents, w.contents + w.virt_rows * w.virt_cols, blank);
+  std::fill(w.contents, CellAt(w, w.virt_rows), blank);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 void WarnUnknown(const std::string& token) {
   crt::printf("Ignoring unknown Parameter: /%s.\n", token.c_str());
 }
