@@ -73,7 +73,8 @@ struct DescriptionSection {
   // Runs once the whole description is read, for each section it has, in
   // the order of the sections' names ([mscdex] before [netware]); checks
   // what depends on other sections and fills in defaults that do.
-  using Check = std::function<std::optional<SectionProblem>(std::any& kept, Description& description)>;
+  using Check =
+      std::function<std::optional<SectionProblem>(std::any& kept, Description& description)>;
 
   DescriptionSection(std::string name_, Parse parse_, Install install_, Check check_ = {})
       : name(std::move(name_)),
