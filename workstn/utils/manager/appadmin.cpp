@@ -4,8 +4,8 @@
 
 #include "database/db_loader.h"
 #include "database/db_state.h"
-#include "platform/program_state.h"
 #include "database/storage.h"
+#include "platform/program_state.h"
 #include "winkit/keys.h"
 #include "winkit/menus.h"
 #include "winkit/screen.h"
