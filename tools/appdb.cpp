@@ -203,11 +203,6 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-int appdb::Fail(int status, const std::string& message) {
-  std::fprintf(stderr, "appdb: %s\n", message.c_str());
-  return status;
-}
-
 int main(int argc, char** argv) {
   try {
     return Main(argc, argv);

@@ -9,10 +9,16 @@
 #include <system_error>
 
 #include "platform/terminal/cp437.h"
+#include "tools/appdb/commands.h"
 
 namespace appdb {
 
 namespace fs = std::filesystem;
+
+int Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "appdb: %s\n", message.c_str());
+  return status;
+}
 
 bool ReadInput(const std::string& name, std::vector<uint8_t>& bytes, std::string& error) {
   if (name == "-") {

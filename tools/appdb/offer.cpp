@@ -284,9 +284,12 @@ int Prepare(const tools::ParsedCommandLine& cl, std::unique_ptr<Station>& statio
     before.push_back(a);
     verdicts.push_back({a->name, false, ""});
   }
+  bool warned = false;
   status = station->Run(
       [&] {
         appmenu::discover_reachable();
+        warned = appmenu::tavix_reachable == 1 && batch_mode != 0 &&
+                 appmenu::settings.warn_no_cd_extensions != 0 && appmenu::mscdex_present() == 0;
         for (size_t i = 0; i < before.size(); ++i) {
           verdicts[i].reason =
               Reason(*before[i], station->workstation().machine(), station->description());
@@ -298,6 +301,12 @@ int Prepare(const tools::ParsedCommandLine& cl, std::unique_ptr<Station>& statio
   if (status >= 0) {
     return Fail(kBadInput, "appmenu ended with status " + std::to_string(status) +
                                " before its menu (a warning answered with Esc?)");
+  }
+  if (warned) {
+    std::fputs(
+        "appdb: note: appmenu first shows \"CD ROM Extensions is not installed.\" there; "
+        "Escape at it ends appmenu with status 2\n",
+        stderr);
   }
   std::set<const app_record*> kept;
   for (const app_record* a = app_list; a != nullptr; a = a->next_app) kept.insert(a);

@@ -72,8 +72,10 @@ std::unique_ptr<Station> Station::Described(const std::string& description_path,
   config.description_path = description_path;
   config.save_state = false;
   config.console.headless = true;
-  // Keys are never read from appdb's own standard input.
-  config.console.key_script = "{Esc}";
+  // Keys are never read from appdb's own standard input: a question of
+  // appmenu's (the CD ROM extensions warning of /B, the mapping message of
+  // /M) is answered with Enter, which goes on.
+  config.console.key_script = "{Enter*16}";
   s->ws_ = pc::Workstation::TryBoot(config, error);
   if (s->ws_ == nullptr) return nullptr;
   if (auto problem = pc::LoadDescription(description_path, s->description_)) {
