@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <sstream>
 #include <system_error>
 
+#include "platform/host_file.h"
 #include "platform/terminal/cp437.h"
 #include "tools/appdb/commands.h"
 
@@ -62,34 +62,7 @@ bool WriteOutput(const std::string& name, const std::string& bytes, std::string&
     }
     return true;
   }
-  const fs::path target(name);
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::random_device random;
-  const fs::path temporary =
-      dir / ("." + target.filename().string() + ".appdb-" + std::to_string(random()));
-  {
-    std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      error = name + ": cannot be written (the directory refuses a new file)";
-      return false;
-    }
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.flush();
-    if (!f) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      error = name + ": cannot be written";
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    error = name + ": cannot be replaced: " + ec.message();
-    return false;
-  }
-  return true;
+  return pc::ReplaceHostFile(name, bytes, error);
 }
 
 std::string Readable(const std::string& bytes) {

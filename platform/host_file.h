@@ -1,0 +1,15 @@
+// Replacing a host file whole, for the host tools: the new bytes go to a
+// fresh file beside it, reach the disc, and are renamed over it in one
+// step, so that a crash, a kill or a full disc part-way through leaves the
+// old file whole (or no file, where there was none).
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+// False, with the reason, when the file could not be replaced; the old
+// file is then as it was.
+bool ReplaceHostFile(const std::string& path, const std::string& bytes, std::string& error);
+
+}  // namespace pc
