@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/program_state.h"
 #include "platform/tavix/tavix.h"
 #include "tests/support/test_workstation.h"
 #include "workstn/cdlib/clnk_lib.h"
@@ -47,7 +48,7 @@ class TavixFixture : public ::testing::Test {
  protected:
   void SetUp() override { ClearVariables(); }
   void TearDown() override {
-    VolumeTable = nullptr;
+    pc::ResetProgramState();
     ws_.reset();
     ClearVariables();
   }
@@ -60,7 +61,7 @@ class TavixFixture : public ::testing::Test {
 
   void Boot(const std::string& toml = kNetwork) {
     pc::tavix::RegisterSections();
-    VolumeTable = nullptr;
+    pc::ResetProgramState();
     ws_.reset();
     ws_ = std::make_unique<testing_ws::TestWorkstation>(toml);
   }

@@ -17,6 +17,7 @@
 #include "database/db_loader.h"
 #include "database/db_state.h"
 #include "database/storage.h"
+#include "platform/program_state.h"
 #include "tests/faults/faults_fixture.h"
 #include "tests/support/app_maker.h"
 #include "tests/support/child_run.h"
@@ -61,11 +62,10 @@ enum class Storage { kDatabaseModule, kCppLibrary };
 class AllocationFaults : public ::testing::TestWithParam<Storage> {
  protected:
   void SetUp() override {
-    clear_app_list();
-    app_count = 0;
+    pc::ResetProgramState();
     menu_mode = 0;
   }
-  void TearDown() override { testing_db::free_whole_list(); }
+  void TearDown() override { pc::ResetProgramState(); }
 
   // One program run: the whole database loaded, changed and saved, with the
   // n-th allocation failing.

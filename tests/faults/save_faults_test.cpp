@@ -12,6 +12,7 @@
 #include "database/app_list.h"
 #include "database/db_loader.h"
 #include "database/db_state.h"
+#include "platform/program_state.h"
 #include "tests/faults/faults_fixture.h"
 #include "tests/support/app_maker.h"
 #include "tests/support/child_run.h"
@@ -24,8 +25,7 @@ using faults::DosFaults;
 class SaveFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    clear_app_list();
-    app_count = 0;
+    pc::ResetProgramState();
     menu_mode = 0;
     ws_.WriteFile("APPLFILE.DAT", old_);
     ASSERT_EQ(load_database("C:\\APPLFILE.DAT"), 1);
@@ -36,7 +36,7 @@ class SaveFaults : public ::testing::Test {
     std::filesystem::remove(ws_.drive_dir() + "/NEW.DAT");
     ASSERT_NE(new_, old_);
   }
-  void TearDown() override { testing_db::free_whole_list(); }
+  void TearDown() override { pc::ResetProgramState(); }
 
   void ExpectOnlyTheDatabase(const std::string& what) const {
     EXPECT_EQ(ws_.ListFiles(), std::vector<std::string>{"APPLFILE.DAT"}) << what;
