@@ -60,7 +60,8 @@ std::optional<SectionProblem> Parse(const toml::table& t, const std::string& bas
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       return SectionProblem{LineOf(node),
-                            name + ": the host file \"" + *text + "\" is a directory"};
+                            name + ": the host file \"" + *text + "\" is " +
+                                (S_ISDIR(st.st_mode) ? "a directory" : "not an ordinary file")};
     }
     const size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "."

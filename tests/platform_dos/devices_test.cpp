@@ -143,6 +143,8 @@ TEST_F(Devices, BadDevicesTablesAreRefusedWithTheLine) {
        "ws.toml:3: PRN and LPT1 are one device; name its file once"},
       {"[devices]\nAUX = 3\n", "ws.toml:2: AUX must be the host file to append to"},
       {"[devices]\nPRN = \"adir\"\n", "ws.toml:2: PRN: the host file \"adir\" is a directory"},
+      {"[devices]\nlpt2 = \"/dev/null\"\n",
+       "ws.toml:2: LPT2: the host file \"/dev/null\" is not an ordinary file"},
       {"[devices]\nPRN = \"none/p.txt\"\n",
        "ws.toml:2: PRN: the directory of the host file \"none/p.txt\" does not exist"},
   };
