@@ -11,6 +11,7 @@
 
 #include "platform/command/external.h"
 #include "platform/command/interpreter.h"
+#include "platform/exit_status.h"
 #include "platform/workstation.h"
 #include "platform/workstation/state.h"
 
@@ -19,9 +20,9 @@ namespace pc::command {
 class BatchRun {
  public:
   // Exit statuses of the run's own failures.
-  static constexpr int kUnreadable = 66;
-  static constexpr int kNoLock = 75;
-  static constexpr int kBadWorkstation = 78;
+  static constexpr int kUnreadable = exit_status::kNoInput;
+  static constexpr int kNoLock = exit_status::kLocked;
+  static constexpr int kBadWorkstation = exit_status::kConfiguration;
 
   // description_path: empty for WORKSTATION_FILE or the built-in one.
   BatchRun(std::string description_path, std::string state_path);

@@ -129,11 +129,13 @@ void StartDescribed(Interpreter& in, const DescribedProgram& program,
   if (program.console) {
     // Written through DOS handle 1, the text shows on the simulated screen
     // or goes where DOS redirected it; host line ends become DOS ones.
-    host.on_output = [](const char* bytes, size_t n) {
+    char last = 0;
+    host.on_output = [&last](const char* bytes, size_t n) {
       std::string text;
       for (size_t i = 0; i < n; ++i) {
-        if (bytes[i] == '\n') text += '\r';
+        if (bytes[i] == '\n' && last != '\r') text += '\r';
         text += bytes[i];
+        last = bytes[i];
       }
       Print(text);
     };

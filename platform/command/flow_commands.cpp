@@ -146,10 +146,17 @@ void If(Interpreter& in, const std::string& rest) {
     }
     condition = !MatchingFiles(name).empty();
     if (!condition && !HasWildcards(name)) {
-      // A device (NUL, CON) exists in every directory.
       uint16_t handle = 0;
-      const std::string leaf = Upper(name.substr(DirectoryPart(name).size()));
-      if ((leaf == "NUL" || leaf == "CON") && DosOpen(name, 0x00, handle) == 0) {
+      // A device (NUL, CON) exists in every directory that exists: IF
+      // EXIST DIR\NUL asks whether DIR is a directory.
+      const std::string dir = DirectoryPart(name);
+      const std::string leaf = Upper(name.substr(dir.size()));
+      uint16_t attributes = 0x10;
+      const bool dir_ok = dir.empty() || (dir.size() == 2 && dir[1] == ':') || dir == "\\" ||
+                          (dir.size() == 3 && dir[1] == ':') ||
+                          DosAttributes(dir.substr(0, dir.size() - 1), attributes) == 0;
+      if ((leaf == "NUL" || leaf == "CON") && dir_ok && (attributes & 0x10) != 0 &&
+          DosOpen(name, 0x00, handle) == 0) {
         DosClose(handle);
         condition = true;
       }

@@ -271,7 +271,7 @@ void Interpreter::ExecuteLine(const std::string& raw, bool from_batch) {
   std::string name;
   std::string rest;
   SplitCommand(line, name, rest);
-  if (name.empty()) return;
+  if (Trim(line).empty()) return;
   // REM takes its line as it is: nothing in it is redirected.
   if (Upper(name) == "REM") return;
 
@@ -323,7 +323,14 @@ void Interpreter::Execute(const std::string& command) {
   std::string name;
   std::string rest;
   SplitCommand(command, name, rest);
-  if (name.empty()) return;
+  if (name.empty()) {
+    // A line that starts with a separator ("/x", "=x") names no command.
+    if (!Trim(rest).empty()) {
+      not_found_ = true;
+      PrintLine("Bad command or file name");
+    }
+    return;
+  }
   const std::string upper = Upper(name);
   // A drive change: a letter and a colon alone.
   if (upper.size() == 2 && upper[1] == ':' && Trim(rest).empty()) {

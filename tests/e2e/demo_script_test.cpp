@@ -70,6 +70,9 @@ TEST(DemoMenuLoop, TwiceThroughThenEscape) {
                 "WORKSTATION_HEADLESS=1 WORKSTATION_KEYS='{Down}{Enter}x{End}{Up}{Enter}x{Esc}'");
   EXPECT_NE(out.find("status=2"), std::string::npos) << "Escape in batch mode is ERRORLEVEL 2\n"
                                                      << out;
+  // The encyclopedia read its article file from the disc through F:.
+  EXPECT_NE(out.find("THE 1994 DESK ENCYCLOPEDIA"), std::string::npos) << out;
+  EXPECT_NE(out.find("ZEPPELIN. A rigid airship"), std::string::npos) << out;
   // The word processor lists its directory on the mapped drive.
   EXPECT_NE(out.find("WP.TXT"), std::string::npos) << out;
   EXPECT_NE(out.find("Press any key to continue"), std::string::npos) << out;

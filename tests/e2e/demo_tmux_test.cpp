@@ -46,6 +46,9 @@ TEST(DemoInATerminal, TheMenuLoopTwiceThroughThenEscape) {
   ASSERT_TRUE(tmux.WaitFor("The 1994 encyclopedia")) << tmux.Capture();
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("ZEPPELIN. A rigid airship"), std::string::npos)
+      << "the encyclopedia shows the end of its article file from F:\\ENCYC\n"
+      << tmux.Capture();
   tmux.Type("x");
 
   // The menu comes back; the Word Processor is the second last row.
