@@ -257,7 +257,6 @@ TEST_F(LaunchTest, EndingsAndTheirStatuses) {
        4,
        "\n\n\nNo accessible applications in the database.\n\n"},
       {"nothing reachable but general scripts", "", {"/N", "/O", "/S"}, "{Enter}", 0, ""},
-      {"a drive letter past Z", "", {"/D:Y"}, "{End}{Enter}x", 4, ""},
       {"no CD ROM extensions in batch mode, Escape",
        network("present = false"),
        {"/B"},
@@ -279,6 +278,55 @@ TEST_F(LaunchTest, EndingsAndTheirStatuses) {
       EXPECT_NE(r.out.find(c.out_has), std::string::npos) << c.what << r.out;
     }
   }
+}
+
+// The drives after Z are the NetWare shell's drives 26 to 31: Writer's
+// three pairs from Y: go to Y:, Z: and the drive after Z ("[").
+TEST_F(LaunchTest, DriveLettersGoOnPastZ) {
+  Make();
+  const RunResult r = Menu({"/D:Y"}, "{End}{Enter}");
+  EXPECT_EQ(r.status, 0) << r.out << r.err << r.screen;
+  const std::string batch = Batch();
+  EXPECT_NE(batch.find("map del Y:\r\nECHO OFF\r\nmap del Z:\r\nECHO OFF\r\nmap del [:"),
+            std::string::npos)
+      << batch;
+  const std::string show = Show();
+  EXPECT_NE(show.find("drive Z: connection 2 DATA:"), std::string::npos) << show;
+  EXPECT_NE(show.find("drive [: connection 1 SYS:"), std::string::npos) << show;
+}
+
+// Under /C a mount that fails writes no batch file; the menufile an
+// earlier run left is taken out of the interpreter's environment, so that
+// the caller's CALL %menufile% cannot start that run's application again.
+// Without /C the run ends with status 4 and the caller's IF ERRORLEVEL
+// stops it.
+TEST_F(LaunchTest, AFailedMountLeavesNoMenufileBehind) {
+  Make();
+  // Drive 7 of TAVIX1 does not exist: the server is reachable, so the
+  // application is offered, and its mount fails.
+  run_->WriteFile("APPLFILE.DAT", DbBuilder()
+                                      .version()
+                                      .app("Broken", 1)
+                                      .map_type(0)
+                                      .volume_by_position("TAVIX1", 7)
+                                      .dos_script("broken\n")
+                                      .app("Encyclopedia", 1)
+                                      .map_type(0)
+                                      .volume_by_name("ENCYC_94")
+                                      .dos_script("encyc\n")
+                                      .bytes());
+  ASSERT_EQ(Menu({}, "{Down}{Enter}").status, 0);
+  const std::string earlier = Env("menufile");
+  ASSERT_NE(earlier, "");
+  RunResult r = Menu({}, "{Enter}x");
+  EXPECT_EQ(r.status, 4) << r.screen;
+  EXPECT_EQ(Env("menufile"), earlier) << "without /C the status tells the caller";
+  r = Menu({"/C"}, "{Enter}x");
+  EXPECT_EQ(r.status, 0) << r.out << r.err << r.screen;
+  EXPECT_EQ(Env("menufile"), "");
+  const RunResult env = run_->Tool({"env"});
+  EXPECT_EQ(env.out.find("MENUFILE"), std::string::npos) << env.out;
+  EXPECT_NE(env.out.find("TAVIXSERVERS='2'"), std::string::npos) << "the rest stays\n" << env.out;
 }
 
 TEST_F(LaunchTest, KeepingDiscsWithX) {

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -107,6 +108,30 @@ TEST(SetParentVariable, NewExistingAndMovedStrings) {
     testing_ws::TestWorkstation ws(environment_toml(256, c.before));
     appmenu::set_parent_variable(c.name, c.value);
     EXPECT_EQ(strings_of(block_bytes()), c.after) << c.what;
+  }
+}
+
+TEST(RemoveParentVariable, TheStringGoesAndWhatFollowsMovesUp) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"the first of several", {"MENUFILE=\\fn1", "A=1", "Z=2"}, {"A=1", "Z=2"}},
+      {"one in the middle, matched ignoring case", {"A=1", "menuFile=x", "Z=2"}, {"A=1", "Z=2"}},
+      {"the only one", {"MENUFILE=x"}, {}},
+      {"absent: nothing changes", {"A=1", "MENUFILES=x"}, {"A=1", "MENUFILES=x"}},
+  };
+  for (const auto& c : cases) {
+    testing_ws::TestWorkstation ws(environment_toml(256, c.before));
+    appmenu::remove_parent_variable("menufile");
+    EXPECT_EQ(strings_of(block_bytes()), c.after) << c.what;
+    const std::vector<uint8_t> bytes = block_bytes();
+    size_t used = 0;
+    for (const auto& v : c.after) used += v.size() + 1;
+    EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end(),
+                            [](uint8_t b) { return b == 0; }))
+        << c.what << ": the freed bytes are cleared";
   }
 }
 

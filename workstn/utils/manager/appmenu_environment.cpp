@@ -36,7 +36,62 @@ bool same_name_ignoring_case(const std::string& a, const char* b) {
   crt::exit(4);
 }
 
+// The parent's environment block: where it is and how big.
+struct parent_block {
+  uint32_t base = 0;
+  uint32_t size = 0;
+};
+
+parent_block find_parent_block() {
+  pc::Memory& mem = pc::Mem();
+  pc::Regs r;
+  r.ax = 0x6200;  // the program's own PSP
+  pc::Int86(0x21, r);
+  using pc::dos::McbLayout;
+  using pc::dos::PspLayout;
+  const uint16_t parent_psp = pc::dos::PspView(mem, r.bx).Get<PspLayout::ParentPsp>();
+  const uint16_t env = pc::dos::PspView(mem, parent_psp).Get<PspLayout::Environment>();
+  const pc::dos::McbView mcb(mem, static_cast<uint16_t>(env - 1));
+  return {pc::PhysicalMake(env, 0), 16u * mcb.Get<McbLayout::Size>()};
+}
+
 }  // namespace
+
+void remove_parent_variable(const char* name) {
+  pc::Memory& mem = pc::Mem();
+  const parent_block p = find_parent_block();
+  std::vector<uint8_t> block(p.size);
+  mem.ReadBlock(p.base, block.data(), p.size);
+  auto string_end = [&](uint32_t at) {
+    while (at < p.size && block[at] != 0) ++at;
+    return at;
+  };
+  uint32_t at = 0;
+  uint32_t match = p.size;
+  uint32_t match_end = p.size;
+  while (at < p.size && block[at] != 0) {
+    const uint32_t end = string_end(at);
+    const std::string text(reinterpret_cast<const char*>(&block[at]), end - at);
+    const size_t eq = text.find('=');
+    if (match == p.size && eq != std::string::npos &&
+        same_name_ignoring_case(text.substr(0, eq), name)) {
+      match = at;
+      match_end = end + 1;
+    }
+    at = end + 1;
+  }
+  if (match == p.size || at >= p.size) return;  // not set, or a list with no end
+  uint32_t used = at + 1;
+  if (used + 1 < p.size && block[used] == 1 && block[used + 1] == 0) {
+    used = string_end(used + 2) + 1;
+    if (used > p.size) used = p.size;
+  }
+  // Everything behind the string moves up over it.
+  std::vector<uint8_t> rebuilt(block.begin(), block.begin() + match);
+  rebuilt.insert(rebuilt.end(), block.begin() + match_end, block.begin() + used);
+  mem.WriteBlock(p.base, rebuilt.data(), rebuilt.size());
+  mem.Fill(static_cast<uint32_t>(p.base + rebuilt.size()), 0, used - rebuilt.size());
+}
 
 void set_parent_variable(const char* name, const char* value) {
   pc::Memory& mem = pc::Mem();

@@ -41,6 +41,10 @@ void batch_close(BatchFile& batch);
 // room, before anything has changed.
 void set_parent_variable(const char* name, const char* value);
 
+// Takes NAME out of that environment (nothing when it is not there), the
+// strings behind it moved up.
+void remove_parent_variable(const char* name);
+
 // 1 when MSCDEX reports at least one CD-ROM drive.
 int16_t mscdex_present();
 

@@ -120,6 +120,9 @@ int16_t mount_cd_volumes(int16_t n) {
     PutsAt(1, 4, ClinkErrorText, AttrDefault);
     KeyGet();
     if (escape_disabled == 0) return 4;
+    // No batch file is written: a menufile left by an earlier run would
+    // make the caller's CALL %menufile% start that run's application.
+    remove_parent_variable("menufile");
     WinClose(w);
     return 0;
   }

@@ -57,9 +57,10 @@ int16_t map_netware_drives(int16_t n) {
     char previous[NW_DRIVE_PATH_SIZE] = "";
     const bool had_mapping = NwDrivePath(static_cast<uint8_t>(letter - 'A'), previous) == 0;
     const map_pair& pair = current_application->pairs[i];
-    const int16_t result = letter > 'Z' ? -1
-                                        : map_one(letter, without_trailing_blanks(pair.server),
-                                                  without_trailing_blanks(pair.volume));
+    // Letters after Z are drives 26 to 31 of the NetWare shell; the
+    // mapping itself refuses what lies beyond.
+    const int16_t result =
+        map_one(letter, without_trailing_blanks(pair.server), without_trailing_blanks(pair.volume));
     if (result != 0) {
       const int16_t w =
           WinOpen(7, 1, 11, 50, nullptr, WIN_BORDER | WIN_SHOWN | WIN_CONTROL, 0, 0, 1, ' ');
