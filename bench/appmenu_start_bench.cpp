@@ -1,8 +1,11 @@
 // appmenu from its start to the first complete frame of its pick list,
-// headless, on the demo workstation with a database of 32,767
-// applications (the most the list can hold). The program runs as a whole:
-// it ends where it would wait for the first key. Reports the time and the
-// program's peak memory.
+// headless, on the demo workstation with a database of 30,000
+// applications. The program runs as a whole, from fork and exec to its
+// end where it would wait for the first key (the first frame is complete
+// then), so the figure is an upper bound of the time to the first frame.
+// Against its floor in the same run: the parse floor of the same database
+// file (bench_database.h). Target: at most 2.5 times the floor. Reports
+// the program's peak memory too.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_database.h"
+#include "bench/bench_targets.h"
 #include "database/app_list.h"
 #include "platform/exit_status.h"
 #include "platform/workstation.h"
@@ -25,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kApplications = 32767;
+constexpr int kApplications = 30000;
 
 fs::path g_demo;
 
@@ -96,16 +101,35 @@ void BM_AppmenuToFirstPickListFrame(benchmark::State& state) {
   state.counters["applications"] = kApplications;
 }
 
+void BM_ParseFloor(benchmark::State& state) {
+  prepare();
+  bench::ParseFloor floor;
+  for (auto _ : state) {
+    floor.Load((g_demo / "c" / "APPLFILE.DAT").string());
+    state.PauseTiming();
+    if (app_count != kApplications) std::abort();
+    bench::FreeList();
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(BM_AppmenuToFirstPickListFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(5);
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  TargetReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  Targets targets;
+  targets.RatioAtMost("first frame (ms)", reporter.time("BM_AppmenuToFirstPickListFrame"),
+                      reporter.time("BM_ParseFloor"), 2.5);
   if (!g_demo.empty()) fs::remove_all(g_demo);
-  return 0;
+  return targets.status();
 }

@@ -1,20 +1,25 @@
-// Loading a database of 32,767 applications as write_database writes it,
-// against reading the same file's bytes through the same DOS handle calls
-// in reads as large as DOS allows. Target: the load within 10 times the
-// plain read.
+// Reading and loading a database of 32,767 applications (about 4.5 MB),
+// against host floors measured in the same run:
+// - the file read through the DOS handle calls (DosRead in reads as large
+//   as DOS allows) against a plain host read of the same file;
+// - load_database against the parse floor (bench_database.h: one host
+//   read, the records parsed, one zero-filled allocation per record and
+//   text, one stable sort by name), for files in name order and in random
+//   order, with short names and with names that share their first 24
+//   characters.
+// Targets: the DOS read at most 1.5 times the host read; every load at
+// most 1.5 times its parse floor.
 
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_targets.h"
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_database.h"
+#include "bench/bench_targets.h"
 #include "database/app_list.h"
 #include "database/db_loader.h"
 #include "platform/workstation.h"
@@ -23,74 +28,47 @@
 namespace {
 
 constexpr int kApplications = 32767;
-
-void free_list() {
-  while (app_list != nullptr) remove_app(app_list);
-  app_count = 0;
-}
-
-char* text(const std::string& s) { return dup_text(s.c_str()); }
-
-// A database of every kind of application, written once.
-void write_fixture(const char* path) {
-  char name[40];
-  for (int i = 0; i < kApplications; ++i) {
-    auto* a = static_cast<app_record*>(alloc_or_die(1, sizeof(app_record)));
-    std::snprintf(name, sizeof name, "Application %05d", i);
-    a->name = text(name);
-    if (i % 3 == 2) {
-      a->map_type = 1;
-      a->entry_count = 1;
-      a->pairs = static_cast<map_pair*>(alloc_or_die(1, sizeof(map_pair)));
-      a->pairs[0].volume = text("SYS");
-      a->pairs[0].server = text("FILESERVER1");
-    } else {
-      a->entry_count = 2;
-      a->volumes = static_cast<vol_entry*>(alloc_or_die(2, sizeof(vol_entry)));
-      a->volumes[0].ref_flags = VOL_BY_NAME;
-      a->volumes[0].ref_value.text = text("DISC_VOLUME_NAME");
-      a->volumes[1].ref_flags = VOL_BY_ID;
-      a->volumes[1].ref_value.id = static_cast<uint32_t>(i);
-    }
-    a->script = text("cd \\apps\\program\nprogram /x\n");
-    a->note = text("A note that users see under the menu");
-    insert_app(a);
-  }
-  if (write_database(path) != 1) std::abort();
-  free_list();
-}
+constexpr bench::Order kOrders[] = {bench::Order::kName, bench::Order::kRandom,
+                                    bench::Order::kPrefixName, bench::Order::kPrefixRandom};
 
 std::unique_ptr<pc::Workstation> g_ws;
+std::string g_dir;
+
+std::string DosPath(bench::Order o) {
+  return "C:\\BENCH" + std::to_string(static_cast<int>(o)) + ".DAT";
+}
+std::string HostPath(bench::Order o) {
+  return g_dir + "/BENCH" + std::to_string(static_cast<int>(o)) + ".DAT";
+}
 
 void boot() {
   if (g_ws) return;
-  const std::string dir = (std::filesystem::temp_directory_path() / "appmgr-bench-load").string();
-  std::filesystem::create_directories(dir);
+  g_dir =
+      (std::filesystem::temp_directory_path() / ("appmgr-bench-load-" + std::to_string(::getpid())))
+          .string();
+  std::filesystem::create_directories(g_dir);
   pc::BootConfig config;
-  config.description_text = "[dos]\ncurrent_drive = \"C\"\n[drives]\nC = \"" + dir + "\"\n";
+  config.description_text = "[dos]\ncurrent_drive = \"C\"\n[drives]\nC = \"" + g_dir + "\"\n";
   config.use_state = false;
   config.console.headless = true;
   g_ws = pc::Workstation::Boot(config);
-  write_fixture("C:\\BENCH.DAT");
+  for (bench::Order o : kOrders) bench::WriteDatabase(DosPath(o).c_str(), o, kApplications);
 }
 
-void BM_LoadDatabase(benchmark::State& state) {
+void BM_HostRead(benchmark::State& state) {
   boot();
-  for (auto _ : state) {
-    if (load_database("C:\\BENCH.DAT") != 1) std::abort();
-    state.PauseTiming();
-    if (app_count != kApplications) std::abort();
-    free_list();
-    state.ResumeTiming();
-  }
+  size_t bytes = 0;
+  for (auto _ : state) bytes = bench::HostRead(HostPath(bench::Order::kName));
+  state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 
-void BM_ReadFileBytes(benchmark::State& state) {
+void BM_DosRead(benchmark::State& state) {
   boot();
   std::vector<uint8_t> buffer(65535);
   int64_t bytes = 0;
+  const std::string path = DosPath(bench::Order::kName);
   for (auto _ : state) {
-    const int16_t h = DosOpen("C:\\BENCH.DAT", DOS_READ_DENY_NONE);
+    const int16_t h = DosOpen(path.c_str(), DOS_READ_DENY_NONE);
     int32_t got;
     bytes = 0;
     while ((got = DosRead(h, buffer.data(), 65535)) > 0) bytes += got;
@@ -100,8 +78,38 @@ void BM_ReadFileBytes(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 
-BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
+void BM_ParseFloor(benchmark::State& state) {
+  boot();
+  const auto order = static_cast<bench::Order>(state.range(0));
+  bench::ParseFloor floor;
+  for (auto _ : state) {
+    floor.Load(HostPath(order));
+    state.PauseTiming();
+    if (app_count != kApplications) std::abort();
+    bench::FreeList();
+    state.ResumeTiming();
+  }
+  state.SetLabel(bench::OrderName(order));
+}
+
+void BM_LoadDatabase(benchmark::State& state) {
+  boot();
+  const auto order = static_cast<bench::Order>(state.range(0));
+  const std::string path = DosPath(order);
+  for (auto _ : state) {
+    if (load_database(path.c_str()) != 1) std::abort();
+    state.PauseTiming();
+    if (app_count != kApplications) std::abort();
+    bench::FreeList();
+    state.ResumeTiming();
+  }
+  state.SetLabel(bench::OrderName(order));
+}
+
+BENCHMARK(BM_HostRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DosRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFloor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDatabase)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -109,15 +117,16 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TargetReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double load = reporter.time("BM_LoadDatabase");
-  const double read = reporter.time("BM_ReadFileBytes");
-  int status = 0;
-  if (load > 0 && read > 0) {
-    const double ratio = load / read;
-    std::printf("load/plain read: %.2f (target at most 10) %s\n", ratio,
-                ratio <= 10 ? "met" : "MISSED");
-    status = ratio <= 10 ? 0 : 1;
+  Targets targets;
+  targets.RatioAtMost("DOS read (ms)", reporter.time("BM_DosRead"), reporter.time("BM_HostRead"),
+                      1.5);
+  for (bench::Order o : kOrders) {
+    const std::string arg = "/" + std::to_string(static_cast<int>(o));
+    targets.RatioAtMost(std::string("load, ") + bench::OrderName(o) + " (ms)",
+                        reporter.time("BM_LoadDatabase" + arg),
+                        reporter.time("BM_ParseFloor" + arg), 1.5);
   }
   g_ws.reset();
-  return status;
+  if (!g_dir.empty()) std::filesystem::remove_all(g_dir);
+  return targets.status();
 }
