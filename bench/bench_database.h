@@ -117,9 +117,29 @@ inline void WriteDatabase(const char* dos_path, Order order, int count) {
   FreeList();
 }
 
-// A plain host read of the whole file through a buffer of 64 KiB, as a
-// program reads a file it knows nothing about. The bytes read.
+// A plain host read of the whole file: one read into a buffer of the
+// file's size kept from run to run, as a host program reads a file whole.
+// The bytes read.
 inline size_t HostRead(const std::string& path) {
+  static std::vector<uint8_t> buffer;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) std::abort();
+  struct stat st {};
+  ::fstat(fd, &st);
+  if (buffer.size() < static_cast<size_t>(st.st_size) + 1) {
+    buffer.resize(static_cast<size_t>(st.st_size) + 1);
+  }
+  size_t total = 0;
+  ssize_t got;
+  while ((got = ::read(fd, buffer.data() + total, buffer.size() - total)) > 0) {
+    total += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  return total;
+}
+
+// The same through a buffer of 64 KiB, read after read.
+inline size_t HostReadInPieces(const std::string& path) {
   static std::vector<uint8_t> buffer(65536);
   const int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) std::abort();

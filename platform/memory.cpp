@@ -1,19 +1,51 @@
 #include "platform/memory.h"
 
+#include <sys/mman.h>
+
+#include <cstring>
+#include <new>
+
 namespace pc {
+
+Memory::Memory() {
+  // Anonymous pages are zero-filled by the host when first touched.
+  void* p =
+      ::mmap(nullptr, kMemorySize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  bytes_ = static_cast<uint8_t*>(p);
+}
+
+Memory::~Memory() { ::munmap(bytes_, kMemorySize); }
 
 void Memory::ReadBlock(uint32_t addr, void* dst, size_t n) const {
   auto* out = static_cast<uint8_t*>(dst);
-  for (size_t i = 0; i < n; ++i) out[i] = Read8(static_cast<uint32_t>(addr + i));
+  while (n > 0) {
+    const size_t run = Contiguous(addr, n);
+    std::memcpy(out, Raw(addr), run);
+    out += run;
+    n -= run;
+    addr = 0;
+  }
 }
 
 void Memory::WriteBlock(uint32_t addr, const void* src, size_t n) {
   const auto* in = static_cast<const uint8_t*>(src);
-  for (size_t i = 0; i < n; ++i) Write8(static_cast<uint32_t>(addr + i), in[i]);
+  while (n > 0) {
+    const size_t run = Contiguous(addr, n);
+    std::memcpy(Raw(addr), in, run);
+    in += run;
+    n -= run;
+    addr = 0;
+  }
 }
 
 void Memory::Fill(uint32_t addr, uint8_t value, size_t n) {
-  for (size_t i = 0; i < n; ++i) Write8(static_cast<uint32_t>(addr + i), value);
+  while (n > 0) {
+    const size_t run = Contiguous(addr, n);
+    std::memset(Raw(addr), value, run);
+    n -= run;
+    addr = 0;
+  }
 }
 
 std::string Memory::ReadString(uint32_t addr, size_t max) const {

@@ -2,7 +2,6 @@
 // addressed as segment:offset, little-endian like the PC it stands for.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,9 +27,14 @@ constexpr uint32_t PhysicalMake(uint16_t seg, uint16_t off) {
 }
 constexpr uint32_t RealToPhysical(RealPtr p) { return PhysicalMake(RealSegment(p), RealOffset(p)); }
 
+// The storage is mapped from the host on demand: a page that nothing has
+// written reads as zeros and costs nothing until it is first touched.
 class Memory {
  public:
-  Memory() { bytes_.fill(0); }
+  Memory();
+  ~Memory();
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
 
   uint8_t Read8(uint32_t addr) const { return bytes_[addr & (kMemorySize - 1)]; }
   uint16_t Read16(uint32_t addr) const {
@@ -70,7 +74,8 @@ class Memory {
     RealWrite16(seg, static_cast<uint16_t>(off + 2), static_cast<uint16_t>(v >> 16));
   }
 
-  // Block copies between host memory and the address space.
+  // Block copies between host memory and the address space; a block that
+  // runs past the end of the 1 MiB goes on at address 0.
   void ReadBlock(uint32_t addr, void* dst, size_t n) const;
   void WriteBlock(uint32_t addr, const void* src, size_t n);
   void Fill(uint32_t addr, uint8_t value, size_t n);
@@ -83,9 +88,15 @@ class Memory {
 
   uint8_t* Raw(uint32_t addr) { return &bytes_[addr & (kMemorySize - 1)]; }
   const uint8_t* Raw(uint32_t addr) const { return &bytes_[addr & (kMemorySize - 1)]; }
+  // How many of n bytes from addr lie in one piece at Raw(addr): all of
+  // them, unless the block wraps at 1 MiB.
+  static size_t Contiguous(uint32_t addr, size_t n) {
+    const size_t room = kMemorySize - (addr & (kMemorySize - 1));
+    return n < room ? n : room;
+  }
 
  private:
-  std::array<uint8_t, kMemorySize> bytes_;
+  uint8_t* bytes_;  // kMemorySize bytes, page-aligned
 };
 
 }  // namespace pc

@@ -126,7 +126,8 @@ bool BuildLayout(Memory& m, const LayoutConfig& config, Layout& out, std::string
   }
 
   MakeBlock(m, kFirstMcb, McbLayout::kMiddle, McbLayout::kOwnerDos, kStaticParagraphs, "SD");
-  m.Fill(PhysicalMake(kStaticSegment, 0), 0, kStaticParagraphs * 16u);
+  // The static area is handed out zero-filled piece by piece
+  // (StaticArea::Allocate); its untouched rest costs nothing.
   MakeBlock(m, kTransferSegment - 1, McbLayout::kMiddle, McbLayout::kOwnerDos, kTransferParagraphs,
             "SD");
   MakeBlock(m, kRuntimeSegment - 1, McbLayout::kMiddle, McbLayout::kOwnerDos, kTransferParagraphs,

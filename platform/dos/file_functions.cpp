@@ -124,10 +124,17 @@ void RegisterFileFunctions(Dos& d) {
     Dos::SystemFile* f = d.Handle(r.bx);
     if (f == nullptr) return kInvalidHandle;
     if (f->access == Access::kWrite) return kAccessDenied;
-    std::vector<uint8_t> buf(r.cx);
+    // Straight into the caller's buffer, in two pieces where it wraps at
+    // 1 MiB.
+    const uint32_t at = PhysicalMake(r.ds, r.dx);
+    const size_t first = Memory::Contiguous(at, r.cx);
     size_t got = 0;
-    if (Error e = f->file->Read(buf.data(), buf.size(), got); e != kOk) return e;
-    d.memory().WriteBlock(PhysicalMake(r.ds, r.dx), buf.data(), got);
+    if (Error e = f->file->Read(d.memory().Raw(at), first, got); e != kOk) return e;
+    if (got == first && first < r.cx) {
+      size_t more = 0;
+      if (Error e = f->file->Read(d.memory().Raw(0), r.cx - first, more); e != kOk) return e;
+      got += more;
+    }
     r.ax = static_cast<uint16_t>(got);
     return kOk;
   });
@@ -142,10 +149,27 @@ void RegisterFileFunctions(Dos& d) {
       r.ax = 0;
       return f->file->Truncate();
     }
-    std::vector<uint8_t> buf(r.cx);
-    d.memory().ReadBlock(PhysicalMake(r.ds, r.dx), buf.data(), buf.size());
+    const uint32_t at = PhysicalMake(r.ds, r.dx);
+    if (f->device != nullptr) {
+      // A device may write into the address space itself (the screen):
+      // it gets a copy of the data.
+      std::vector<uint8_t> buf(r.cx);
+      d.memory().ReadBlock(at, buf.data(), buf.size());
+      size_t done = 0;
+      if (Error e = f->file->Write(buf.data(), buf.size(), done); e != kOk) return e;
+      r.ax = static_cast<uint16_t>(done);
+      return kOk;
+    }
+    // A file takes the data straight from the caller's buffer, in two
+    // pieces where it wraps at 1 MiB.
+    const size_t first = Memory::Contiguous(at, r.cx);
     size_t done = 0;
-    if (Error e = f->file->Write(buf.data(), buf.size(), done); e != kOk) return e;
+    if (Error e = f->file->Write(d.memory().Raw(at), first, done); e != kOk) return e;
+    if (done == first && first < r.cx) {
+      size_t more = 0;
+      if (Error e = f->file->Write(d.memory().Raw(0), r.cx - first, more); e != kOk) return e;
+      done += more;
+    }
     r.ax = static_cast<uint16_t>(done);
     return kOk;
   });

@@ -34,6 +34,38 @@ TEST(Memory, LittleEndianAccessAndSegmentWrap) {
   EXPECT_EQ(mem.RealRead8(0x3000, 0x0000), 0xAB);
 }
 
+// Fresh memory reads as zeros; block copies and fills that run past the
+// end of the 1 MiB go on at address 0, as the address wraps.
+TEST(Memory, BlocksWrapAtTheEndOfTheAddressSpace) {
+  pc::Memory mem;
+  EXPECT_EQ(mem.Read32(0x00000), 0u);
+  EXPECT_EQ(mem.Read32(0x9FFFC), 0u);
+  EXPECT_EQ(mem.Read32(0xFFFFC), 0u);
+
+  struct Case {
+    uint32_t addr;
+    size_t n;
+    size_t before_wrap;  // bytes that land at addr, the rest at 0
+  } cases[] = {{0xFFFF0, 16, 16}, {0xFFFF0, 20, 16}, {0xFFFFF, 3, 1}, {0x12345, 8, 8}};
+  for (const Case& c : cases) {
+    const std::string data = std::string("0123456789abcdefghij").substr(0, c.n);
+    mem.Fill(0, 0, 16);
+    mem.WriteBlock(c.addr, data.data(), c.n);
+    EXPECT_EQ(pc::Memory::Contiguous(c.addr, c.n), c.before_wrap);
+    for (size_t i = 0; i < c.n; ++i) {
+      const uint32_t where = i < c.before_wrap ? c.addr + static_cast<uint32_t>(i)
+                                               : static_cast<uint32_t>(i - c.before_wrap);
+      EXPECT_EQ(mem.Read8(where), static_cast<uint8_t>(data[i])) << std::hex << c.addr << " " << i;
+    }
+    std::string back(c.n, '\0');
+    mem.ReadBlock(c.addr, back.data(), c.n);
+    EXPECT_EQ(back, data);
+  }
+  mem.Fill(0xFFFFE, 'x', 4);
+  EXPECT_EQ(mem.Read16(0xFFFFE), 0x7878);
+  EXPECT_EQ(mem.Read16(0x00000), 0x7878);
+}
+
 TEST(Machine, InterruptsPortsAndMultiplexChain) {
   pc::Machine m;
   pc::MachineScope scope(m);

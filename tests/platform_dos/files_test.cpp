@@ -96,6 +96,63 @@ TEST_F(DosFiles, ReadsAreExactCountsAndShortNearTheEnd) {
   EXPECT_EQ(WriteHandle(handle, "x").ax, pc::dos::kAccessDenied);
 }
 
+// A buffer at FFFF:0008 runs past the end of the 1 MiB: the bytes beyond
+// it are read to, and written from, the start of memory, and a short read
+// near the end of the file stops where the file does in either piece.
+TEST_F(DosFiles, ReadsAndWritesGoOnAtAddressZeroPastTheEndOfMemory) {
+  const uint32_t at = pc::PhysicalMake(0xFFFF, 0x0008);  // 8 bytes before the end
+  ASSERT_EQ(at, 0xFFFF8u);
+  auto transfer = [&](uint16_t ax, uint16_t handle, uint16_t count) {
+    pc::Regs r;
+    r.ax = ax;
+    r.bx = handle;
+    r.cx = count;
+    r.ds = 0xFFFF;
+    r.dx = 0x0008;
+    return Call(r);
+  };
+  struct Case {
+    uint16_t count;
+    uint16_t expected;
+    const char* end_of_memory;    // the 8 bytes at FFFF8h
+    const char* start_of_memory;  // the first bytes at address 0
+  } cases[] = {
+      {10, 10, "01234567", "89"},
+      {6, 6, "012345..", ".."},
+      {40, 10, "01234567", "89"},
+  };
+  for (const Case& c : cases) {
+    Mem().Fill(at, '.', 8);
+    Mem().Fill(0, '.', 2);
+    const int h = Open("C:\\APPLFILE.DAT");
+    ASSERT_GE(h, 0);
+    const pc::Regs r = transfer(0x3F00, static_cast<uint16_t>(h), c.count);
+    ASSERT_FALSE(r.carry);
+    EXPECT_EQ(r.ax, c.expected) << c.count;
+    std::string end(8, '\0');
+    std::string start(2, '\0');
+    Mem().ReadBlock(at, end.data(), 8);
+    Mem().ReadBlock(0, start.data(), 2);
+    EXPECT_EQ(end, c.end_of_memory) << c.count;
+    EXPECT_EQ(start, c.start_of_memory) << c.count;
+    pc::Regs close;
+    close.ax = 0x3E00;
+    close.bx = static_cast<uint16_t>(h);
+    Call(close);
+  }
+
+  Mem().WriteBlock(at, "ABCDEFGH", 8);
+  Mem().WriteBlock(0, "IJ", 2);
+  pc::Regs r = CallWithName(0x3C00, "C:\\WRAP.TXT");
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(transfer(0x4000, r.ax, 10).ax, 10);
+  pc::Regs close;
+  close.ax = 0x3E00;
+  close.bx = r.ax;
+  Call(close);
+  EXPECT_EQ(ReadHost(C() / "WRAP.TXT"), "ABCDEFGHIJ");
+}
+
 TEST_F(DosFiles, CreateWriteTruncateAndCommit) {
   pc::Regs r = CallWithName(0x3C00, "c:\\new\\..\\fresh.txt");
   ASSERT_FALSE(r.carry) << r.ax;
