@@ -25,6 +25,7 @@
 #include "database/pick_list.h"
 #include "platform/bios/video.h"
 #include "platform/machine.h"
+#include "platform/program_state.h"
 #include "platform/terminal/renderer.h"
 #include "platform/workstation.h"
 #include "winkit/kit.h"
@@ -115,7 +116,7 @@ int main() {
   config.use_state = false;
   config.console.headless = true;
   auto station = pc::Workstation::Boot(config);
-  winkit::Reset();
+  pc::ResetProgramState();
   ScreenInit(0);
   appmenu::write_colour_schemes();
   for (int i = 0; i < kApplications; ++i) {

@@ -21,6 +21,7 @@
 #include "bench/bench_targets.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/program_state.h"
 #include "platform/workstation.h"
 #include "winkit/kit.h"
 
@@ -88,7 +89,7 @@ int main() {
                  static_cast<double>(resident - std::min(resident, data)), 0);
 
   auto station = Boot();
-  winkit::Reset();
+  pc::ResetProgramState();
   ScreenInit(0);
   constexpr int kRows = 32767 + 4;
   size_t touched = 0;

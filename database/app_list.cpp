@@ -141,6 +141,35 @@ class ListIndex {
     return false;
   }
 
+  // The record index steps after the head, found through the chunks
+  // rather than along the list; null when the index does not describe the
+  // current list (the caller then walks it) or the list is shorter.
+  app_record* At(int index, bool& known) const {
+    known = false;
+    if (!valid_ || head_ != app_list || count_ != app_count) return nullptr;
+    known = true;
+    if (index >= count_) return nullptr;
+    size_t c = 0;
+    size_t first = 0;  // the position of chunk c's first entry
+    while (c < chunks_.size() && first + chunks_[c].size() <= static_cast<size_t>(index)) {
+      first += chunks_[c].size();
+      ++c;
+    }
+    if (c == chunks_.size()) {
+      known = false;
+      return nullptr;
+    }
+    const size_t at = static_cast<size_t>(index) - first;
+    app_record* r = chunks_[c][at].record;
+    // A list relinked behind the operations' back shows here: the record
+    // before this one must lead to it.
+    const app_record* before = at > 0  ? chunks_[c][at - 1].record
+                               : c > 0 ? chunks_[c - 1].back().record
+                                       : nullptr;
+    if (before != nullptr && before->next_app != r) known = false;
+    return known ? r : nullptr;
+  }
+
   // Called after the list operations changed the head or the count.
   void Mark() {
     head_ = app_list;
@@ -253,6 +282,11 @@ void free_app(app_record* r) {
 }
 
 app_record* app_at(int16_t index, app_record* start) {
+  if (start != nullptr && start == app_list && index > 0) {
+    bool known = false;
+    app_record* r = Index().At(index, known);
+    if (known) return r;
+  }
   app_record* p = start;
   for (int16_t i = 0; i < index && p != nullptr; ++i) p = p->next_app;
   return p;

@@ -68,7 +68,9 @@ int16_t pick_application(int16_t w, int16_t resume, int16_t browse) {
   if (menu_mode == 1) {
     note_win = WinOpen(22, 8, 22, 61, nullptr, WIN_SHOWN, 1, 80, 3, ' ');
     if (note_win == -1) TerminalError("Unable to open appmenuWin.  Aborting");
-    if (app_list != nullptr && app_list->note != nullptr) WinPutsAt(note_win, 0, 2, app_list->note);
+    // Over the whole width of the line, as every later note is: the
+    // first key then changes only what differs.
+    if (app_list != nullptr && app_list->note != nullptr) show_note(note_win, 0);
   }
 
   for (;;) {
