@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,6 +97,47 @@ TEST_F(AppListTest, AppAtWalksFromTheStartingRecord) {
   EXPECT_STREQ(app_at(1, app_list->next_app)->name, "c");
   EXPECT_EQ(app_at(3, app_list), nullptr);
   EXPECT_EQ(app_at(0, nullptr), nullptr);
+}
+
+// app_at from the head finds rows through the list's index: every row of
+// a long list built in random order, after removals, and after another
+// list was swapped in and out around the list operations.
+TEST_F(AppListTest, AppAtFromTheHeadAgreesWithTheListItself) {
+  std::vector<int> order(600);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  for (int i : order) {
+    char name[16];
+    std::snprintf(name, sizeof name, "App %04d", i);
+    insert_app(make_app(name));
+  }
+  auto check_every_row = [] {
+    int16_t row = 0;
+    for (app_record* p = app_list; p != nullptr; p = p->next_app, ++row) {
+      ASSERT_EQ(app_at(row, app_list), p) << row;
+    }
+    EXPECT_EQ(app_at(row, app_list), nullptr);
+    EXPECT_EQ(app_at(static_cast<int16_t>(row + 100), app_list), nullptr);
+  };
+  check_every_row();
+  remove_app(app_at(0, app_list));
+  remove_app(app_at(300, app_list));
+  remove_app(app_at(static_cast<int16_t>(app_count - 1), app_list));
+  check_every_row();
+
+  // Another list swapped in and out around the list operations, as the
+  // File menu does: rows come from whichever list is there now.
+  app_record* saved_head = app_list;
+  const int16_t saved_count = app_count;
+  clear_app_list();
+  app_count = 0;
+  for (const char* n : {"y", "x", "z"}) insert_app(make_app(n));
+  EXPECT_STREQ(app_at(1, app_list)->name, "y");
+  EXPECT_STREQ(app_at(2, app_list)->name, "z");
+  free_whole_list();
+  app_list = saved_head;
+  app_count = saved_count;
+  check_every_row();
 }
 
 TEST_F(AppListTest, RemoveUnlinksAndCounts) {

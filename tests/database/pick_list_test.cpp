@@ -26,10 +26,12 @@ struct Pick {
 
 // Builds a list of count applications ("App 000" ...; every other one has
 // a note), opens the pick list as appmenu does and runs it with keys.
-Pick run_pick(int count, const std::string& keys, int16_t resume = 0, int16_t browse = 0) {
+Pick run_pick(int count, const std::string& keys, int16_t resume = 0, int16_t browse = 0,
+              void (*prepare)() = nullptr) {
   Pick p;
   p.screen = kit_test::RunKit(
       [&] {
+        if (prepare != nullptr) prepare();
         clear_app_list();
         app_count = 0;
         for (int i = 0; i < count; ++i) {
@@ -93,6 +95,22 @@ TEST(PickList, NoteLineFollowsTheHighlight) {
   EXPECT_EQ(moved.screen.Text(22, 10, 59), std::string(50, ' ')) << moved.screen;
   const Pick back = run_pick(3, "{Down}{Down}{Esc}");
   EXPECT_EQ(back.screen.Text(22, 10, 59), "note of App 002" + std::string(35, ' ')) << back.screen;
+}
+
+// The first note is written as every later one is, over the whole line:
+// the line as the pick list starts is the line it shows when the
+// highlight comes back to the first row, cell for cell.
+TEST(PickList, FirstNoteFillsTheLineAsLaterNotesDo) {
+  // The note line's blank cells in another colour than its text, as in
+  // appmenu's schemes, so that a cell left blank shows.
+  auto distinct_colours = [] {
+    SchemeTable[3][SLOT_BLANK] = 0x17;
+    SchemeTable[3][SLOT_TEXT] = 0x74;
+  };
+  const Pick start = run_pick(3, "{Esc}", 0, 0, distinct_colours);
+  const Pick back = run_pick(3, "{Down}{Up}{Esc}", 0, 0, distinct_colours);
+  EXPECT_EQ(start.screen.Text(22, 8, 61), back.screen.Text(22, 8, 61)) << start.screen;
+  EXPECT_EQ(start.screen.Attrs(22, 8, 61), back.screen.Attrs(22, 8, 61)) << start.screen;
 }
 
 TEST(PickList, LongListPagesAndEnd) {
