@@ -17,20 +17,23 @@ class TargetReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     // With repetitions the median of the repetitions stands for the
     // benchmark; without, its one run.
+    // A run is found by its full name ("BM_Loop/iterations:3") and by its
+    // function and arguments alone ("BM_Load/2").
     for (const auto& r : runs) {
       std::string name = r.run_name.function_name;
       if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
         times_[name] = r.GetAdjustedRealTime();
+        times_[r.run_name.str()] = r.GetAdjustedRealTime();
         medians_[name] = true;
       } else if (r.run_type == Run::RT_Iteration && !r.error_occurred && !medians_[name]) {
         times_[name] = r.GetAdjustedRealTime();
+        times_[r.benchmark_name()] = r.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  // The adjusted real time of a benchmark that ran, named by its function
-  // and arguments ("BM_Load/2"), else 0.
+  // The adjusted real time of a benchmark that ran, else 0.
   double time(const std::string& name) const {
     auto it = times_.find(name);
     return it == times_.end() ? 0 : it->second;

@@ -17,6 +17,13 @@ Memory::Memory() {
 
 Memory::~Memory() { ::munmap(bytes_, kMemorySize); }
 
+Memory::Memory(const Memory& other) : Memory() { std::memcpy(bytes_, other.bytes_, kMemorySize); }
+
+Memory& Memory::operator=(const Memory& other) {
+  if (this != &other) std::memcpy(bytes_, other.bytes_, kMemorySize);
+  return *this;
+}
+
 void Memory::ReadBlock(uint32_t addr, void* dst, size_t n) const {
   auto* out = static_cast<uint8_t*>(dst);
   while (n > 0) {

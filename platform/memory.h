@@ -33,8 +33,9 @@ class Memory {
  public:
   Memory();
   ~Memory();
-  Memory(const Memory&) = delete;
-  Memory& operator=(const Memory&) = delete;
+  // A copy holds the same bytes (every page of it is touched).
+  Memory(const Memory& other);
+  Memory& operator=(const Memory& other);
 
   uint8_t Read8(uint32_t addr) const { return bytes_[addr & (kMemorySize - 1)]; }
   uint16_t Read16(uint32_t addr) const {
