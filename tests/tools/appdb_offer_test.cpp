@@ -355,6 +355,18 @@ TEST(AppdbPreview, SaysWhatAppmenuDoesAndLeavesTheWorkstationAsItWas) {
   EXPECT_EQ(AppmenuBatch(run, 1, words), cd.json["batch"].get<std::string>());
   EXPECT_EQ(AppmenuBatch(run, 0, words), general.json["batch"].get<std::string>());
   EXPECT_EQ(AppmenuBatch(run, 6, words), net.json["batch"].get<std::string>());
+
+  // appmenu's run left J: and K: mapped (in the state): a preview now
+  // restores those mappings, as appmenu's next batch file does.
+  const Preview again = RunPreview(run, "O two servers", options);
+  ASSERT_EQ(again.status, 0) << again.err;
+  ASSERT_EQ(again.json["mappings"][0]["restore"].size(), 2u) << again.json.dump();
+  EXPECT_EQ(again.json["mappings"][0]["restore"][1].get<std::string>().rfind("map J:=", 0), 0u)
+      << again.json.dump();
+  // drvLetter already held J from that run: the launch sets it again all
+  // the same.
+  EXPECT_EQ(again.json["environment"]["DRVLETTER"], "J") << again.json.dump();
+  EXPECT_EQ(AppmenuBatch(run, 6, words), again.json["batch"].get<std::string>());
 }
 
 }  // namespace

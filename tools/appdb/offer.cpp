@@ -18,6 +18,7 @@
 #include "netware/servers.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/drive.h"
+#include "platform/dos/structures.h"
 #include "platform/machine.h"
 #include "platform/netware/network.h"
 #include "platform/tavix/sections.h"
@@ -407,6 +408,47 @@ struct Mapping {
   std::vector<std::string> restore;
 };
 
+// The variables appmenu's launch sets in the command interpreter's
+// environment.
+bool IsLaunchVariable(const std::string& name) {
+  return SameIgnoringCase(name, "menufile") || SameIgnoringCase(name, "drvLetter");
+}
+
+// A byte no variable's value holds: the values of menufile and drvLetter
+// that an earlier run left are overwritten with it in place (their length,
+// and so the room in the block, unchanged), so that afterwards a value
+// without it is one this launch set, even when it is the same text.
+constexpr char kMark = '\x01';
+
+void MarkLaunchVariables() {
+  pc::Regs r;
+  r.ax = 0x6200;
+  pc::Int86(0x21, r);
+  pc::Memory& m = pc::Mem();
+  using pc::dos::McbLayout;
+  using pc::dos::PspLayout;
+  const uint16_t parent = pc::dos::PspView(m, r.bx).Get<PspLayout::ParentPsp>();
+  const uint16_t env = pc::dos::PspView(m, parent).Get<PspLayout::Environment>();
+  if (env == 0) return;
+  const uint32_t size =
+      16u * pc::dos::McbView(m, static_cast<uint16_t>(env - 1)).Get<McbLayout::Size>();
+  uint32_t at = 0;
+  while (at < size && m.RealRead8(env, static_cast<uint16_t>(at)) != 0) {
+    std::string entry;
+    const uint32_t start = at;
+    while (at < size && m.RealRead8(env, static_cast<uint16_t>(at)) != 0) {
+      entry.push_back(static_cast<char>(m.RealRead8(env, static_cast<uint16_t>(at))));
+      ++at;
+    }
+    ++at;
+    const size_t eq = entry.find('=');
+    if (eq == std::string::npos || !IsLaunchVariable(entry.substr(0, eq))) continue;
+    for (size_t k = eq + 1; k < entry.size(); ++k) {
+      m.RealWrite8(env, static_cast<uint16_t>(start + k), static_cast<uint8_t>(kMark));
+    }
+  }
+}
+
 std::string Variable(const std::vector<std::string>& env, const std::string& name) {
   for (const std::string& v : env) {
     const size_t eq = v.find('=');
@@ -442,9 +484,10 @@ int Preview(const tools::ParsedCommandLine& cl) {
   std::string error;
   if (!OverlayBatchDrive(*station, error)) return Fail(kBadInput, error);
   pc::Dos& dos = station->workstation().dos();
+  std::string printed;
+  station->Run(MarkLaunchVariables);
   const std::vector<std::string> env_before = dos.InterpreterEnvironment();
   std::vector<std::string> paths_before(26);
-  std::string printed;
   station->Run([&] {
     for (uint8_t d = 0; d < 26; ++d) {
       char path[NW_DRIVE_PATH_SIZE] = "";
@@ -496,14 +539,19 @@ int Preview(const tools::ParsedCommandLine& cl) {
     std::string read_error;
     if (ReadInput(host, bytes, read_error)) batch.assign(bytes.begin(), bytes.end());
   }
+  // What the launch set: a new or changed value, or a value of menufile or
+  // drvLetter that no longer carries the mark.
   std::vector<std::pair<std::string, std::string>> changed;
   for (const std::string& v : env_after) {
     const size_t eq = v.find('=');
     if (eq == std::string::npos) continue;
     const std::string name = v.substr(0, eq);
-    if (Variable(env_before, name) != v.substr(eq + 1) ||
+    const std::string value = v.substr(eq + 1);
+    const bool marked = !value.empty() && value.find_first_not_of(kMark) == std::string::npos;
+    if (marked) continue;
+    if (IsLaunchVariable(name) ||
         std::find(env_before.begin(), env_before.end(), v) == env_before.end()) {
-      changed.emplace_back(name, v.substr(eq + 1));
+      changed.emplace_back(name, value);
     }
   }
 
