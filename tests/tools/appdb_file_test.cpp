@@ -38,7 +38,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> WrittenDatabases() {
                        .volume_by_name("CENSUS_80 ", 1, 7)  // trailing blank, a reserved word
                        .volume_by_name("BOTH", 3)           // flags 3: the name bit decides
                        .volume_by_id(0x00E94A)
-                       .volume_by_position("TAVIX1", 12, 6, 0xFFFF)
+                       .volume_by_position("TAVIX1", 12, 12, 0xFFFF)  // bit 8 means nothing
                        .dos_script("")
                        .record(12, {1, 2, 3})
                        .record(1, {'x', 0})
@@ -52,6 +52,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> WrittenDatabases() {
                        .note("n")
                        .app("Odd", 4)
                        .map_type(7)
+                       .app("Zero below", 0xFFFD)  // a count below zero: no entries
+                       .map_type(0)
+                       .app("Zero pairs", 0x8000)
+                       .map_type(1)
                        .bytes());
   // Every byte a text can hold: controls, DEL, code page 437 letters.
   std::string all;
@@ -69,7 +73,13 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> WrittenDatabases() {
 TEST(AppdbRoundTrip, LoadOfDumpGivesTheFileBackForEveryFileCheckAccepts) {
   Scratch s;
   std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& [what, bytes] : WrittenDatabases()) files.emplace_back(what, Bytes(bytes));
+  for (const auto& [what, bytes] : WrittenDatabases()) {
+    files.emplace_back(what, Bytes(bytes));
+    s.Write("in.dat", bytes);
+    const Result check = s.Run("check in.dat");
+    EXPECT_EQ(check.status, 0) << what << " is laid out as write_database writes it\n"
+                               << check.out << check.err;
+  }
   for (const auto& entry :
        fs::directory_iterator(fs::path(APPMGR_SOURCE_DIR) / "fuzz/corpus/db_loader")) {
     files.emplace_back(entry.path().filename().string(), appdb_test::ReadAll(entry.path()));

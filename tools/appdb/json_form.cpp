@@ -198,7 +198,10 @@ class Builder {
     if (a.map_type <= 1) {
       if (entries > 0x7FFF) return Fail(path + "/" + list, "more entries than a count can hold");
       a.entry_count = static_cast<int16_t>(entries);
-      if (j.contains("entry_count") && j["entry_count"].get<int>() != a.entry_count) {
+      // A count below zero has no entries; it is kept as the file had it.
+      if (entries == 0 && j.contains("entry_count") && j["entry_count"].get<int>() < 0) {
+        a.entry_count = j["entry_count"].get<int16_t>();
+      } else if (j.contains("entry_count") && j["entry_count"].get<int>() != a.entry_count) {
         return Fail(path + "/entry_count", "must be the number of " + std::string(list) + " (" +
                                                std::to_string(entries) + ")");
       }
