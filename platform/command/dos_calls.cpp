@@ -238,8 +238,9 @@ uint16_t Search::Run(uint8_t function, const std::string* pattern, uint8_t attri
   found.attributes = dta_[0x15];
   found.time = static_cast<uint16_t>(dta_[0x16] | (dta_[0x17] << 8));
   found.date = static_cast<uint16_t>(dta_[0x18] | (dta_[0x19] << 8));
-  found.size = static_cast<uint32_t>(dta_[0x1A] | (dta_[0x1B] << 8) | (dta_[0x1C] << 16) |
-                                     (static_cast<uint32_t>(dta_[0x1D]) << 24));
+  found.size = static_cast<uint32_t>(dta_[0x1A]) | (static_cast<uint32_t>(dta_[0x1B]) << 8) |
+               (static_cast<uint32_t>(dta_[0x1C]) << 16) |
+               (static_cast<uint32_t>(dta_[0x1D]) << 24);
   found.name.assign(reinterpret_cast<const char*>(dta_ + 0x1E),
                     strnlen(reinterpret_cast<const char*>(dta_ + 0x1E), 13));
   return 0;
