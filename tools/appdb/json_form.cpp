@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wnull-dereference"
 #endif
 
+#include <charconv>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -25,65 +26,95 @@ namespace {
 
 using nlohmann::json;
 
-std::string Text(const char* text) { return JsonString(text != nullptr ? text : ""); }
+// Appends pieces to out without temporaries: literals, texts of the
+// database (as JSON strings) and numbers.
+class Out {
+ public:
+  explicit Out(std::string& out) : out_(out) {}
+  Out& operator<<(const char* literal) {
+    out_ += literal;
+    return *this;
+  }
+  Out& Text(const char* text) {
+    AppendJsonString(out_, text != nullptr ? std::string_view(text) : std::string_view());
+    return *this;
+  }
+  Out& Number(long long v) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out_.append(digits, static_cast<size_t>(end - digits));
+    return *this;
+  }
 
-void AppendVolume(std::string& out, const vol_entry& v) {
-  out += "{\"reserved\": " + std::to_string(v.reserved) +
-         ", \"flags\": " + std::to_string(v.ref_flags);
+ private:
+  std::string& out_;
+};
+
+void AppendVolume(Out& out, const vol_entry& v) {
+  out << "{\"reserved\": ";
+  out.Number(v.reserved) << ", \"flags\": ";
+  out.Number(v.ref_flags);
   switch (vol_kind(v.ref_flags)) {
     case VOL_BY_NAME:
-      out += ", \"name\": " + Text(v.ref_value.text);
+      out << ", \"name\": ";
+      out.Text(v.ref_value.text);
       break;
     case VOL_BY_ID:
-      out += ", \"id\": " + std::to_string(v.ref_value.id);
+      out << ", \"id\": ";
+      out.Number(v.ref_value.id);
       break;
     case VOL_BY_POSITION:
-      out += ", \"server\": " + Text(v.ref_value.text) +
-             ", \"position\": " + std::to_string(v.position);
+      out << ", \"server\": ";
+      out.Text(v.ref_value.text) << ", \"position\": ";
+      out.Number(v.position);
       break;
     default:
       break;
   }
-  out += "}";
+  out << "}";
 }
 
-void AppendApplication(std::string& out, const app_record& a) {
-  out += "    {\n      \"name\": " + Text(a.name) + ",\n";
-  out += "      \"map_type\": " + std::to_string(a.map_type) + ",\n";
-  out += "      \"entry_count\": " + std::to_string(a.entry_count);
+void AppendApplication(Out& out, const app_record& a) {
+  out << "    {\n      \"name\": ";
+  out.Text(a.name) << ",\n      \"map_type\": ";
+  out.Number(a.map_type) << ",\n      \"entry_count\": ";
+  out.Number(a.entry_count);
   if (a.map_type == 0 && a.entry_count > 0) {
-    out += ",\n      \"volumes\": [\n";
+    out << ",\n      \"volumes\": [\n";
     for (int16_t i = 0; i < a.entry_count; ++i) {
-      out += "        ";
+      out << "        ";
       AppendVolume(out, a.volumes[i]);
-      out += i + 1 < a.entry_count ? ",\n" : "\n";
+      out << (i + 1 < a.entry_count ? ",\n" : "\n");
     }
-    out += "      ]";
+    out << "      ]";
   } else if (a.map_type == 1 && a.entry_count > 0) {
-    out += ",\n      \"pairs\": [\n";
+    out << ",\n      \"pairs\": [\n";
     for (int16_t i = 0; i < a.entry_count; ++i) {
-      out += "        {\"volume\": " + Text(a.pairs[i].volume) +
-             ", \"server\": " + Text(a.pairs[i].server) + "}";
-      out += i + 1 < a.entry_count ? ",\n" : "\n";
+      out << "        {\"volume\": ";
+      out.Text(a.pairs[i].volume) << ", \"server\": ";
+      out.Text(a.pairs[i].server) << "}" << (i + 1 < a.entry_count ? ",\n" : "\n");
     }
-    out += "      ]";
+    out << "      ]";
   }
   if (a.script != nullptr) {
-    out += a.script_kind == 0 ? ",\n      \"dos_script\": " : ",\n      \"win_command\": ";
-    out += Text(a.script);
+    out << (a.script_kind == 0 ? ",\n      \"dos_script\": " : ",\n      \"win_command\": ");
+    out.Text(a.script);
   }
-  if (a.note != nullptr) out += ",\n      \"note\": " + Text(a.note);
+  if (a.note != nullptr) {
+    out << ",\n      \"note\": ";
+    out.Text(a.note);
+  }
   if (a.kept_chain != nullptr) {
-    out += ",\n      \"kept\": [\n";
+    out << ",\n      \"kept\": [\n";
     for (const kept_record* k = a.kept_chain; k != nullptr; k = k->next_kept) {
-      out += "        {\"type\": " + std::to_string(k->rec_type) + ", \"data\": \"" +
-             HexOf(std::string_view(reinterpret_cast<const char*>(k->data), k->data_length)) +
-             "\"}";
-      out += k->next_kept != nullptr ? ",\n" : "\n";
+      out << "        {\"type\": ";
+      out.Number(k->rec_type) << ", \"data\": \"";
+      out << HexOf(std::string_view(reinterpret_cast<const char*>(k->data), k->data_length)).c_str()
+          << "\"}" << (k->next_kept != nullptr ? ",\n" : "\n");
     }
-    out += "      ]";
+    out << "      ]";
   }
-  out += "\n    }";
+  out << "\n    }";
 }
 
 // "/applications/3/name" from valijson's context ("<root>", "[applications]", "[3]", ...).
@@ -262,13 +293,16 @@ class Builder {
 }  // namespace
 
 std::string ListAsJson() {
-  std::string out = "{\n  \"applications\": [";
+  std::string text;
+  text.reserve(static_cast<size_t>(app_count) * 320 + 64);
+  Out out(text);
+  out << "{\n  \"applications\": [";
   for (const app_record* a = app_list; a != nullptr; a = a->next_app) {
-    out += a == app_list ? "\n" : ",\n";
+    out << (a == app_list ? "\n" : ",\n");
     AppendApplication(out, *a);
   }
-  out += app_list != nullptr ? "\n  ]\n}\n" : "]\n}\n";
-  return out;
+  out << (app_list != nullptr ? "\n  ]\n}\n" : "]\n}\n");
+  return text;
 }
 
 bool ListFromJson(std::string_view text, std::string& error) {

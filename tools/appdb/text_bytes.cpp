@@ -43,26 +43,33 @@ int HighByteOf(char32_t c) {
 
 }  // namespace
 
-std::string JsonString(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + 2);
+void AppendJsonString(std::string& out, std::string_view bytes) {
   out.push_back('"');
-  for (const char ch : bytes) {
-    const auto b = static_cast<uint8_t>(ch);
+  size_t plain = 0;  // start of the run of bytes that stand for themselves
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    if (b >= 0x20 && b <= 0x7E && b != '"' && b != '\\') continue;
+    out.append(bytes.data() + plain, i - plain);
+    plain = i + 1;
     if (b == '"' || b == '\\') {
       out.push_back('\\');
-      out.push_back(static_cast<char>(b));
-    } else if (b >= 0x20 && b <= 0x7E) {
       out.push_back(static_cast<char>(b));
     } else if (b >= 0x80) {
       AppendUtf8(out, pc::kCp437ToUnicode[b]);
     } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", b);
-      out += escape;
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      const char escape[6] = {'\\', 'u', '0', '0', kDigits[b >> 4], kDigits[b & 15]};
+      out.append(escape, sizeof escape);
     }
   }
+  out.append(bytes.data() + plain, bytes.size() - plain);
   out.push_back('"');
+}
+
+std::string JsonString(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 2);
+  AppendJsonString(out, bytes);
   return out;
 }
 

@@ -11,6 +11,8 @@ namespace appdb {
 
 // The JSON string literal, quotes included, for bytes.
 std::string JsonString(std::string_view bytes);
+// The same, appended to out.
+void AppendJsonString(std::string& out, std::string_view bytes);
 
 // Lowercase hexadecimal digits of bytes, and back; false for text that is
 // not an even number of hexadecimal digits.
