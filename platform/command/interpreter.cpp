@@ -217,6 +217,10 @@ void Interpreter::RunBatchesDownTo(size_t depth) {
       EndAllBatches();
       return;
     }
+    if (line_budget_ != 0 && ++lines_run_ > line_budget_) {
+      EndAllBatches();
+      return;
+    }
     std::string line;
     if (!ReadBatchLine(line)) {
       echo_ = stack_.back().echo_before;

@@ -28,6 +28,10 @@ class Interpreter {
   // when the command was not found.
   int RunLine(const std::string& line);
 
+  // At most this many batch lines in one run (0: no limit); past it every
+  // batch file ends, as after EXIT. For callers that must always finish.
+  void set_line_budget(size_t lines) { line_budget_ = lines; }
+
   uint8_t errorlevel() const { return errorlevel_; }
   void set_errorlevel(uint8_t level);
   bool echo() const { return echo_; }
@@ -76,6 +80,8 @@ class Interpreter {
   bool exit_ = false;
   bool in_for_ = false;
   bool not_found_ = false;
+  size_t line_budget_ = 0;
+  size_t lines_run_ = 0;
   uint8_t errorlevel_ = 0;
   Redirection redirection_;
   // Carries out one stage of a pipe with its redirections.

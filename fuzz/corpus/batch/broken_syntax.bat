@@ -1,0 +1,6 @@
+ECHO %
+ECHO %%
+ECHO %9%NOPE
+IF ERRORLEVEL
+FOR %%x IN (a DO ECHO
+ junk

@@ -1,0 +1,3 @@
+CALL T.BAT again
+GOTO
+GOTO NOWHERE

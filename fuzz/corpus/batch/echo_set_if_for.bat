@@ -1,0 +1,7 @@
+@ECHO OFF
+ECHO %1 %2 %0
+SHIFT
+SET X=%1
+IF "%X%"=="two" ECHO yes
+IF NOT EXIST B.TXT COPY A.TXT B.TXT
+FOR %%F IN (*.TXT) DO TYPE %%F

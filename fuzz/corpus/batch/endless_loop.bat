@@ -1,0 +1,3 @@
+:LOOP
+ECHO x >> OUT.TXT
+GOTO LOOP

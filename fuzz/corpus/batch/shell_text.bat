@@ -1,0 +1,5 @@
+ECHO ; & $(touch PWNED) `id` > ..\..\PWNED
+MAP J:=X
+APPMENU /B
+nosuch.exe
+EXIT
