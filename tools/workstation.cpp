@@ -17,6 +17,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/drive.h"
 #include "platform/dos/names.h"
+#include "platform/exit_status.h"
 #include "platform/netware/workstation_sections.h"
 #include "platform/tavix/tavix.h"
 #include "platform/workstation.h"
@@ -379,6 +380,11 @@ int main(int argc, char** argv) {
   pc::RegisterDeviceSections();
   if (auto p =
           pc::LoadWorkstationDescription(cl.Value("file"), c.description, c.description_path)) {
+    // A batch run's own failures take the workstation's statuses.
+    if (command == "batch") {
+      std::fprintf(stderr, "workstation: %s\n", p->ToString().c_str());
+      return pc::exit_status::kConfiguration;
+    }
     return Fail(p->ToString());
   }
   c.state_path = pc::StatePathFor(c.description, c.description_path);
