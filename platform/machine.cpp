@@ -51,6 +51,12 @@ void Machine::PortWrite(uint16_t port, uint8_t value) {
 
 void Machine::SetFarEntry(RealPtr address, FarEntry entry) {
   far_entries_[address] = std::move(entry);
+  // x86 code reaches the entry by a far call: INT kFarEntryVector there
+  // calls it (see platform/cpu), RETF goes back.
+  const uint32_t at = RealToPhysical(address);
+  memory_->Write8(at, 0xCD);
+  memory_->Write8(at + 1, kFarEntryVector);
+  memory_->Write8(at + 2, 0xCB);
 }
 
 void Machine::CallFar(RealPtr address, Regs& r) {

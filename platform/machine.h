@@ -56,6 +56,9 @@ using PortReader = std::function<uint8_t()>;
 using PortWriter = std::function<void(uint8_t)>;
 using FarEntry = std::function<void(Regs&)>;
 
+// The vector whose INT, at a far-call entry point, calls the entry.
+inline constexpr uint8_t kFarEntryVector = 0xFE;
+
 class Machine {
  public:
   Machine();
@@ -82,6 +85,8 @@ class Machine {
 
   // Far-call entry points (for example the IPX entry). Calling an address
   // with no entry is a fault in the caller: it is reported and ignored.
+  // The entry's first three bytes of memory become INT kFarEntryVector and
+  // RETF, so that x86 code can call it too.
   void SetFarEntry(RealPtr address, FarEntry entry);
   void CallFar(RealPtr address, Regs& r);
   bool HasFarEntry(RealPtr address) const { return far_entries_.count(address) != 0; }

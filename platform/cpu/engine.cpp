@@ -174,6 +174,11 @@ void Engine::Interrupted(uint8_t vector) {
     Serve(vector, x, true);
     return;
   }
+  const RealPtr entry = RealMake(x.cs, static_cast<uint16_t>(x.ip - 2));
+  if (vector == kFarEntryVector && machine_->HasFarEntry(entry)) {
+    ServeFarEntry(entry, x);
+    return;
+  }
   const bool instruction = (mem.Read8(here - 2) == 0xCD && mem.Read8(here - 1) == vector) ||
                            (vector == 3 && mem.Read8(here - 1) == 0xCC) ||
                            (vector == 4 && mem.Read8(here - 1) == 0xCE);
@@ -255,6 +260,31 @@ void Engine::Serve(uint8_t vector, X86Registers x, bool stacked) {
   } else {
     x.flags = out_flags;
   }
+  WriteRegisters(x);
+}
+
+void Engine::ServeFarEntry(RealPtr entry, X86Registers x) {
+  Regs r;
+  r.ax = x.ax, r.bx = x.bx, r.cx = x.cx, r.dx = x.dx;
+  r.si = x.si, r.di = x.di, r.bp = x.bp, r.ds = x.ds, r.es = x.es;
+  r.carry = (x.flags & kCarryFlag) != 0;
+  r.zero = (x.flags & kZeroFlag) != 0;
+  caller_ = x;
+  serving_ = true;
+  struct Unserve {
+    bool* flag;
+    ~Unserve() { *flag = false; }
+  } unserve{&serving_};
+  machine_->CallFar(entry, r);
+  serving_ = false;
+  if (end_requested_) {
+    uc_emu_stop(uc_);
+    return;
+  }
+  x.ax = r.ax, x.bx = r.bx, x.cx = r.cx, x.dx = r.dx;
+  x.si = r.si, x.di = r.di, x.bp = r.bp, x.ds = r.ds, x.es = r.es;
+  x.flags = static_cast<uint16_t>((x.flags & ~(kCarryFlag | kZeroFlag)) |
+                                  (r.carry ? kCarryFlag : 0) | (r.zero ? kZeroFlag : 0));
   WriteRegisters(x);
 }
 

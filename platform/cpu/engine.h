@@ -46,6 +46,8 @@ class Engine {
   // Serves vector with the host's handler; stacked: the caller's flags are
   // on its stack (the INT reached the ROM stub) rather than live.
   void Serve(uint8_t vector, X86Registers x, bool stacked);
+  // Calls the machine's far-call entry at entry (the IPX entry, say).
+  void ServeFarEntry(RealPtr entry, X86Registers x);
   // Issues INT vector in the x86 way: flags, CS and IP pushed, IF and TF
   // cleared, CS:IP from the vector table.
   void Deliver(uint8_t vector, X86Registers& x);

@@ -111,6 +111,13 @@ TEST_F(X86Test, EveryBlockOfAProgramIsGivenBackAtItsEnd) {
   EXPECT_EQ(pc::dos::LargestFreeBlock(Mem()), largest);
 }
 
+TEST_F(X86Test, IpxIsReachedThroughItsFarEntry) {
+  Install({"IPX.COM"});
+  BootWith("[netware]\nnode = \"02608C00002A\"\n");
+  Exec("C:\\IPX.COM");
+  EXPECT_EQ(ReturnCode(), 0x2A);
+}
+
 TEST_F(X86Test, LoadErrorsAreDosErrors) {
   dostest::WriteHost(C() / "SHORT.EXE", std::string("MZ\x10\x00", 4));
   dostest::WriteHost(C() / "BIG.COM", std::string(0xFF01, '\x90'));
