@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tests/support/kit_fixture.h"
 #include "winkit/kit.h"
@@ -94,13 +95,27 @@ TEST(Cursor, WritingIntoAnotherWindowKeepsTheCurrentCursor) {
   EXPECT_EQ(s.cursor_col, 17);
 }
 
-// Output into a three-row, twelve-column window without a border.
+// Output into a three-row, twelve-column window without a border: the
+// before writes, then_flags added, text at row 0 from text_col, then the
+// after writes.
+struct Write {
+  int row;
+  int col;
+  const char* text;
+};
+
 struct OutputCase {
   const char* name;
   unsigned flags;
   const char* text;
   const char* rows[3];
   int cr_mode = 1;
+  std::vector<Write> before = {};
+  unsigned then_flags = 0;
+  int text_col = 0;
+  std::vector<Write> after = {};
+  int left_margin = -1;  // -1: as WinOpen left them
+  int right_margin = -1;
 };
 
 void RunOutputCases(const OutputCase* cases, size_t count) {
@@ -109,8 +124,14 @@ void RunOutputCases(const OutputCase* cases, size_t count) {
     const Screen s = RunKit([&] {
       ScreenInit(0);
       winkit::cr_mode = static_cast<int16_t>(c.cr_mode);
-      ASSERT_GT(WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN | c.flags, 0, 0, 1, '.'), 0);
-      PutsAt(0, 0, c.text, AttrDefault);
+      const int16_t w = WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN | c.flags, 0, 0, 1, '.');
+      ASSERT_GT(w, 0);
+      if (c.left_margin >= 0) WinTable[w].left_margin = static_cast<int16_t>(c.left_margin);
+      if (c.right_margin >= 0) WinTable[w].right_margin = static_cast<int16_t>(c.right_margin);
+      for (const Write& b : c.before) PutsAt(b.row, b.col, b.text, AttrDefault);
+      WinTable[w].flags = static_cast<uint16_t>(WinTable[w].flags | c.then_flags);
+      PutsAt(0, c.text_col, c.text, AttrDefault);
+      for (const Write& a : c.after) PutsAt(a.row, a.col, a.text, AttrDefault);
     });
     SCOPED_TRACE(c.name);
     for (int row = 0; row < 3; ++row) {
@@ -169,7 +190,7 @@ TEST(Output, ControlCharacters) {
   RunOutputCases(cases, std::size(cases));
 }
 
-TEST(Output, InsertModeAndWordWrap) {
+TEST(Output, InsertModeMarginsAndWordWrap) {
   const OutputCase cases[] = {
       {"word wrap carries the word",
        WIN_WRAP,
@@ -183,35 +204,35 @@ TEST(Output, InsertModeAndWordWrap) {
        WIN_WRAP,
        "hello world x",
        {"hello world ", "x...........", "............"}},
+      {.name = "insert mode shifts the line",
+       .flags = 0,
+       .text = "XY",
+       .rows = {"abXYcdef....", "k...........", "............"},
+       .before = {{0, 0, "abcdef"}},
+       .then_flags = WIN_INSERT,
+       .text_col = 2,
+       .after = {{1, 0, "k"}}},
+      {.name = "carriage return in insert mode splits the line",
+       .flags = WIN_CONTROL,
+       .text = "\r",
+       .rows = {"abc.........", "...def......", "second......"},
+       .before = {{0, 0, "abcdef"}, {1, 0, "second"}},
+       .then_flags = WIN_INSERT,
+       .text_col = 3},
+      {.name = "margins bound the text",
+       .flags = WIN_MARGINS | WIN_CONTROL,
+       .text = "abcdefgh\rij",
+       .rows = {"..abcdef....", "..gh........", "..ij........"},
+       .left_margin = 2,
+       .right_margin = 7},
+      {.name = "word wrap at the right margin",
+       .flags = WIN_MARGINS | WIN_WRAP,
+       .text = "ab cdefg h",
+       .rows = {".ab ........", ".cdefg h....", "............"},
+       .left_margin = 1,
+       .right_margin = 8},
   };
   RunOutputCases(cases, std::size(cases));
-}
-
-TEST(Output, InsertModeShiftsTheLine) {
-  const Screen s = RunKit([] {
-    ScreenInit(0);
-    const int16_t w = WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN, 0, 0, 1, '.');
-    PutsAt(0, 0, "abcdef", AttrDefault);
-    WinTable[w].flags |= WIN_INSERT;
-    PutsAt(0, 2, "XY", AttrDefault);
-    PutsAt(1, 0, "k", AttrDefault);
-  });
-  EXPECT_EQ(s.Text(4, 20, 31), "abXYcdef....") << s;
-  EXPECT_EQ(s.Text(5, 20, 31), "k...........") << s;
-}
-
-TEST(Output, CarriageReturnInInsertModeSplitsTheLine) {
-  const Screen s = RunKit([] {
-    ScreenInit(0);
-    const int16_t w = WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN | WIN_CONTROL, 0, 0, 1, '.');
-    PutsAt(0, 0, "abcdef", AttrDefault);
-    PutsAt(1, 0, "second", AttrDefault);
-    WinTable[w].flags |= WIN_INSERT;
-    PutsAt(0, 3, "\r", AttrDefault);
-  });
-  EXPECT_EQ(s.Text(4, 20, 31), "abc.........") << s;
-  EXPECT_EQ(s.Text(5, 20, 31), "...def......") << s;
-  EXPECT_EQ(s.Text(6, 20, 31), "second......") << s;
 }
 
 TEST(Output, CursorKeyCodesMoveTheCursor) {
@@ -228,33 +249,6 @@ TEST(Output, CursorKeyCodesMoveTheCursor) {
   EXPECT_EQ(s.Text(4, 20, 31), ".......dc...") << s;
   EXPECT_EQ(s.Text(5, 20, 31), ".....a.b.f..") << s;
   EXPECT_EQ(s.Text(6, 20, 31), "........e...") << s;
-}
-
-TEST(Output, MarginsBoundTheText) {
-  const Screen s = RunKit([] {
-    ScreenInit(0);
-    const int16_t w =
-        WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN | WIN_MARGINS | WIN_CONTROL, 0, 0, 1, '.');
-    WinTable[w].left_margin = 2;
-    WinTable[w].right_margin = 7;
-    PutsAt(0, 0, "abcdefgh\rij", AttrDefault);
-  });
-  EXPECT_EQ(s.Text(4, 20, 31), "..abcdef....") << s;
-  EXPECT_EQ(s.Text(5, 20, 31), "..gh........") << s;
-  EXPECT_EQ(s.Text(6, 20, 31), "..ij........") << s;
-}
-
-TEST(Output, WordWrapAtTheRightMargin) {
-  const Screen s = RunKit([] {
-    ScreenInit(0);
-    const int16_t w =
-        WinOpen(4, 20, 6, 31, nullptr, WIN_SHOWN | WIN_MARGINS | WIN_WRAP, 0, 0, 1, '.');
-    WinTable[w].left_margin = 1;
-    WinTable[w].right_margin = 8;
-    PutsAt(0, 0, "ab cdefg h", AttrDefault);
-  });
-  EXPECT_EQ(s.Text(4, 20, 31), ".ab ........") << s;
-  EXPECT_EQ(s.Text(5, 20, 31), ".cdefg h....") << s;
 }
 
 TEST(Output, ViewFollowsTheCursorInStepsOfEight) {
