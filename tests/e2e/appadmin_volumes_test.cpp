@@ -9,6 +9,7 @@
 
 #include "tests/e2e/appadmin_run.h"
 #include "tests/support/db_builder.h"
+#include "tests/support/description_builder.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -23,48 +24,19 @@ using testing_ws::ProgramRun;
 using testing_ws::RunResult;
 
 // Two Tavix servers and two NetWare file servers.
-const char* kNetwork = R"(
-[interpreter]
-environment = ['COMSPEC=C:\COMMAND.COM', 'TAVIXSERVERS=2']
-
-[tavix]
-units = 4
-
-[[tavix.server]]
-name = "TAVIX1"
-drives = [ { volume = "ENCYC_94", id = 0x00E94A }, { volume = "PHONE_A", id = 0x1A1 }, {} ]
-
-[[tavix.server]]
-name = "TAVIX2"
-drives = [ { volume = "MEDLINE", id = 0x3E0001 }, { volume = "ATLAS_OF_THE_WHOLE_WORLD_AND_SEA", id = 0x0A1B2C } ]
-
-[mscdex]
-tavix_drives = ["F", "G", "H", "I"]
-
-[netware]
-clock = "stepped"
-
-[[netware.server]]
-name = "FS_MAIN"
-address = "00000001:000000000010"
-attached = true
-
-[[netware.server.volume]]
-number = 0
-name = "SYS"
-
-[[netware.server.volume]]
-number = 1
-name = "APPS"
-
-[[netware.server]]
-name = "FS_DOCS"
-address = "00000002:000000000020"
-
-[[netware.server.volume]]
-number = 2
-name = "DATA"
-)";
+const std::string kNetwork =
+    testing_ws::DescriptionBuilder()
+        .interpreter({"COMSPEC=C:\\COMMAND.COM", "TAVIXSERVERS=2"})
+        .tavix(4)
+        .tavix_server("TAVIX1",
+                      {testing_ws::kEncyc94, testing_ws::kPhoneA, testing_ws::kEmptyDrive})
+        .tavix_server("TAVIX2",
+                      {testing_ws::kMedline, {"ATLAS_OF_THE_WHOLE_WORLD_AND_SEA", 0x0A1B2C}})
+        .mscdex({"F", "G", "H", "I"})
+        .netware()
+        .netware_server(testing_ws::FsMain())
+        .netware_server(testing_ws::FsDocs())
+        .toml();
 
 // The panel's inner columns of a screen row.
 std::string panel_row(const RunResult& r, int row) { return cells(r, row, 56, 23); }

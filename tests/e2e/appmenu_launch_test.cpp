@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/db_builder.h"
+#include "tests/support/description_builder.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -25,55 +26,18 @@ using testing_ws::RunResult;
 // two NetWare file servers of which FS_MAIN is attached.
 std::string network(const std::string& mscdex = "tavix_drives = [\"F\", \"G\", \"H\", \"I\"]",
                     int environment_size = 512) {
-  return R"(
-[interpreter]
-environment_size = )" +
-         std::to_string(environment_size) + R"(
-environment = ['COMSPEC=C:\COMMAND.COM', 'PATH=C:\;C:\DOS', 'TAVIXSERVERS=2']
-
-[tavix]
-units = 4
-
-[[tavix.server]]
-name = "TAVIX1"
-drives = [ { volume = "ENCYC_94", id = 0x00E94A }, { volume = "PHONE_A", id = 0x1A1 },
-           { volume = "PHONE_B", id = 0x1B2 }, {} ]
-
-[[tavix.server]]
-name = "TAVIX2"
-drives = [ { volume = "MEDLINE", id = 0x3E0001 }, { volume = "ATLAS", id = 0x0A1B2C } ]
-
-[mscdex]
-)" + mscdex +
-         R"(
-
-[netware]
-clock = "stepped"
-
-[[netware.server]]
-name = "FS_MAIN"
-address = "00000001:000000000010"
-attached = true
-
-[[netware.server.volume]]
-number = 0
-name = "SYS"
-host = "fs_main_sys"
-
-[[netware.server.volume]]
-number = 1
-name = "APPS"
-host = "fs_main_apps"
-
-[[netware.server]]
-name = "FS_DOCS"
-address = "00000002:000000000020"
-
-[[netware.server.volume]]
-number = 2
-name = "DATA"
-host = "fs_docs_data"
-)";
+  using namespace testing_ws;
+  return DescriptionBuilder()
+      .interpreter({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\;C:\\DOS", "TAVIXSERVERS=2"},
+                   environment_size)
+      .tavix(4)
+      .tavix_server("TAVIX1", {kEncyc94, kPhoneA, kPhoneB, kEmptyDrive})
+      .tavix_server("TAVIX2", {kMedline, {"ATLAS", 0x0A1B2C}})
+      .mscdex_lines(mscdex)
+      .netware()
+      .netware_server(FsMain(true))
+      .netware_server(FsDocs(true))
+      .toml();
 }
 
 // The demo applications of every kind (names sort in this order).

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/db_builder.h"
+#include "tests/support/description_builder.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -30,52 +31,19 @@ using testing_ws::RunResult;
 
 // Two Tavix servers (drive 3 of TAVIX1 empty), four units on F to I, and
 // two NetWare file servers of which FS_MAIN is attached.
-const char* kNetwork = R"(
-[interpreter]
-environment = ['COMSPEC=C:\COMMAND.COM', 'PATH=C:\;C:\DOS', 'TAVIXSERVERS=2']
-
-[tavix]
-units = 4
-
-[[tavix.server]]
-name = "TAVIX1"
-drives = [ { volume = "ENCYC_94", id = 0x00E94A }, { volume = "PHONE_A", id = 0x1A1 },
-           { volume = "PHONE_B", id = 0x1B2 }, {} ]
-
-[[tavix.server]]
-name = "TAVIX2"
-drives = [ { volume = "MEDLINE", id = 0x3E0001 }, { volume = "ATLAS_OF_THE_WHOLE_WORLD_AND_SEA", id = 0x0A1B2C } ]
-
-[mscdex]
-tavix_drives = ["F", "G", "H", "I"]
-
-[netware]
-clock = "stepped"
-
-[[netware.server]]
-name = "FS_MAIN"
-address = "00000001:000000000010"
-attached = true
-
-[[netware.server.volume]]
-number = 0
-name = "SYS"
-host = "fs_main_sys"
-
-[[netware.server.volume]]
-number = 1
-name = "APPS"
-host = "fs_main_apps"
-
-[[netware.server]]
-name = "FS_DOCS"
-address = "00000002:000000000020"
-
-[[netware.server.volume]]
-number = 2
-name = "DATA"
-host = "fs_docs_data"
-)";
+std::string network() {
+  using namespace testing_ws;
+  return DescriptionBuilder()
+      .interpreter({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\;C:\\DOS", "TAVIXSERVERS=2"})
+      .tavix(4)
+      .tavix_server("TAVIX1", {kEncyc94, kPhoneA, kPhoneB, kEmptyDrive})
+      .tavix_server("TAVIX2", {kMedline, {"ATLAS_OF_THE_WHOLE_WORLD_AND_SEA", 0x0A1B2C}})
+      .mscdex({"F", "G", "H", "I"})
+      .netware()
+      .netware_server(FsMain(true))
+      .netware_server(FsDocs(true))
+      .toml();
+}
 
 // Applications of every kind (names sort in this order).
 std::vector<uint8_t> database() {
@@ -192,7 +160,7 @@ class GoldenScreen : public ::testing::Test {
   // A workstation with the network above, its NetWare volume directories
   // and the database of every kind in C:\APPLFILE.DAT.
   ProgramRun& Networked() {
-    run_ = std::make_unique<ProgramRun>(kNetwork);
+    run_ = std::make_unique<ProgramRun>(network());
     for (const char* d : {"fs_main_sys", "fs_main_apps", "fs_docs_data"}) {
       std::filesystem::create_directories(run_->root_dir() + "/" + d);
     }

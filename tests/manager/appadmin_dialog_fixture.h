@@ -17,6 +17,7 @@
 #include "platform/program_state.h"
 #include "platform/terminal/key_script.h"
 #include "tests/support/app_maker.h"
+#include "tests/support/description_builder.h"
 #include "tests/support/kit_fixture.h"
 #include "tests/support/test_workstation.h"
 #include "winkit/kit.h"
@@ -35,50 +36,20 @@ struct ProgramEnded {
 
 // Two Tavix servers (drive 3 of TAVIX1 empty, one volume of TAVIX2 without
 // a name, one with a 32-character name) and two NetWare file servers.
-inline const char* kNetwork = R"(
-[interpreter]
-environment = ['COMSPEC=C:\COMMAND.COM', 'TAVIXSERVERS=2']
-
-[tavix]
-units = 4
-
-[[tavix.server]]
-name = "TAVIX1"
-drives = [ { volume = "ENCYC_94", id = 0x00E94A }, { volume = "PHONE_A", id = 0x1A1 },
-           { volume = "PHONE_B", id = 0x1B2 }, {} ]
-
-[[tavix.server]]
-name = "TAVIX2"
-drives = [ { volume = "MEDLINE", id = 0x3E0001 }, { volume = "ATLAS_OF_THE_WHOLE_WORLD_AND_SEA", id = 0x0A1B2C },
-           { volume = "", id = 0x5555 } ]
-
-[mscdex]
-tavix_drives = ["F", "G", "H", "I"]
-
-[netware]
-clock = "stepped"
-
-[[netware.server]]
-name = "FS_MAIN"
-address = "00000001:000000000010"
-attached = true
-
-[[netware.server.volume]]
-number = 0
-name = "SYS"
-
-[[netware.server.volume]]
-number = 1
-name = "APPS"
-
-[[netware.server]]
-name = "FS_DOCS"
-address = "00000002:000000000020"
-
-[[netware.server.volume]]
-number = 2
-name = "DATA"
-)";
+inline const std::string kNetwork =
+    testing_ws::DescriptionBuilder()
+        .interpreter({"COMSPEC=C:\\COMMAND.COM", "TAVIXSERVERS=2"})
+        .tavix(4)
+        .tavix_server("TAVIX1", {testing_ws::kEncyc94, testing_ws::kPhoneA, testing_ws::kPhoneB,
+                                 testing_ws::kEmptyDrive})
+        .tavix_server(
+            "TAVIX2",
+            {testing_ws::kMedline, {"ATLAS_OF_THE_WHOLE_WORLD_AND_SEA", 0x0A1B2C}, {"", 0x5555}})
+        .mscdex({"F", "G", "H", "I"})
+        .netware()
+        .netware_server(testing_ws::FsMain())
+        .netware_server(testing_ws::FsDocs())
+        .toml();
 
 // A workstation with neither Tavix servers nor NetWare.
 inline const char* kNoNetwork = "";
@@ -112,7 +83,7 @@ inline void capture_screen() {
 
 class AdminBench : public ::testing::Test {
  protected:
-  explicit AdminBench(const char* network = kNetwork) : ws_(network) {}
+  explicit AdminBench(const std::string& network = kNetwork) : ws_(network) {}
 
   void SetUp() override {
     pc::ResetProgramState();
