@@ -12,6 +12,7 @@
 
 #include "platform/command/commands.h"
 #include "platform/command/dos_calls.h"
+#include "platform/command/dos_program.h"
 #include "platform/command/programs_section.h"
 #include "platform/dos/dos.h"
 
@@ -92,11 +93,13 @@ std::string FindProgramFile(const std::string& dir, const std::string& base,
   return {};
 }
 
-// A DOS program (.COM, .EXE) found on a drive. The workstation has no
-// processor to run one yet: DOS's answer is that there is no such command.
-bool StartDosProgram(Interpreter& /*in*/, const std::string& /*path*/,
-                     const ExternalCommand& /*command*/) {
-  return false;
+// A DOS program (.COM, .EXE) found on a drive runs as x86 code; its
+// return code is the ERRORLEVEL.
+bool StartDosProgram(Interpreter& in, const std::string& path, const ExternalCommand& command) {
+  uint8_t errorlevel = 0;
+  if (!RunDosProgram(path, command.tail, errorlevel)) return false;
+  in.set_errorlevel(errorlevel);
+  return true;
 }
 
 void StartDescribed(Interpreter& in, const DescribedProgram& program,
