@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,13 @@ const Case kCases[] = {
      "",
      "no file\n",
      0},
+    {"RD never removes the current directory",
+     {},
+     "@MD D\n@CD D\n@RD \\D\n@CD \\\n@RD D\n@IF NOT EXIST D\\NUL ECHO gone\n",
+     {},
+     "",
+     "Attempt to remove current directory - \\D\ngone\n",
+     0},
     {"what DOS would not find",
      {{"README.TXT", "x\n"}},
      "@NOSUCH arg\n@README.TXT\n@ECHO after\n",
@@ -306,6 +315,34 @@ TEST(BatchCommands, AMissingBatchFileIsReported) {
   bool found = true;
   in.RunBatch("C:\\NONE.BAT", {}, found);
   EXPECT_FALSE(found);
+}
+
+}  // namespace
+
+namespace {
+
+// The commands on CD-ROM drives: a disc of host files on E: (read-only),
+// and a Tavix unit on F: that reaches no disc (not ready).
+TEST(BatchCommands, ReadOnlyAndNotReadyCdDrives) {
+  TestWorkstation probe;
+  const std::string disc = probe.drive_dir() + "-disc";
+  std::filesystem::create_directories(disc);
+  { std::ofstream(disc + "/README.TXT") << "on the disc\r\n"; }
+  TestWorkstation ws("[mscdex]\nother = [ { device = \"LOCALCD\", drives = [\"E\"], files = [\"" +
+                     disc +
+                     "\"] } ]\ntavix_drives = [\"F\"]\n[tavix]\nunits = 1\n[[tavix.server]]\n"
+                     "name = \"T1\"\ndrives = [ {} ]\n");
+  const testing_ws::BatchResult r = RunBatchText(
+      ws,
+      "@TYPE E:\\README.TXT\n@COPY E:\\README.TXT C:\\ > NUL\n@TYPE C:\\README.TXT\n@COPY "
+      "A.TXT E:\\\n@MD E:\\NEW\n@DEL E:\\README.TXT\n@REN E:\\README.TXT X.TXT\n@IF EXIST "
+      "E:\\README.TXT ECHO still there\n@DIR F:\n@CD F:\\\n@TYPE F:\\X.TXT\n",
+      {}, {{"A.TXT", "a\n"}});
+  EXPECT_EQ(r.out,
+            "on the disc\non the disc\nFile creation error - E:\\A.TXT\n        0 file(s) copied\n"
+            "Unable to create directory\nAccess denied\nDuplicate file name or file not found\n"
+            "still there\nDrive not ready\nDrive not ready\nDrive not ready\n");
+  std::filesystem::remove_all(disc);
 }
 
 }  // namespace
