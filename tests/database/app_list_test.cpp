@@ -210,7 +210,8 @@ TEST_F(AppListTest, LargeListInRandomOrderIsSortedWithStableTies) {
 }
 
 TEST_F(AppListTest, KeepRecordAppendsInOrder) {
-  app_record* a = make_app("a");
+  const testing_db::HeldApp held(make_app("a"));
+  app_record* a = held.get();
   testing_db::add_kept(a, 12, {1, 2});
   testing_db::add_kept(a, 10, {});
   testing_db::add_kept(a, 65535, {9});
@@ -219,7 +220,6 @@ TEST_F(AppListTest, KeepRecordAppendsInOrder) {
   EXPECT_EQ(a->kept_chain->next_kept->rec_type, 10);
   EXPECT_EQ(a->kept_chain->next_kept->next_kept->rec_type, 65535);
   EXPECT_EQ(a->kept_chain->next_kept->next_kept->next_kept, nullptr);
-  free_app(a);
 }
 
 // free_app must release only what the lowest set flag says is text: an

@@ -29,21 +29,23 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> kept_of(const app_record*
 TEST(AdminDuplicate, CdRecordWithEveryKindOfEntry) {
   const std::string long_name(40, 'N');
   const std::string long_script(1200, 's');
-  app_record* a = make_cd_app(long_name, {
-                                             {VOL_BY_NAME, "VOL1", 0, 0, 7},
-                                             {VOL_BY_ID | VOL_BY_NAME, "BOTH"},
-                                             {VOL_BY_ID, "", 0x1a2b3c4d},
-                                             {VOL_BY_POSITION, "SRV1", 0, 3},
-                                             {VOL_BY_POSITION | 8, "SRV2", 0, 12},
-                                             {0, "", 0},
-                                         });
+  testing_db::HeldApp held(make_cd_app(long_name, {
+                                                      {VOL_BY_NAME, "VOL1", 0, 0, 7},
+                                                      {VOL_BY_ID | VOL_BY_NAME, "BOTH"},
+                                                      {VOL_BY_ID, "", 0x1a2b3c4d},
+                                                      {VOL_BY_POSITION, "SRV1", 0, 3},
+                                                      {VOL_BY_POSITION | 8, "SRV2", 0, 12},
+                                                      {0, "", 0},
+                                                  }));
+  app_record* a = held.get();
   set_script(a, long_script);
   set_note(a, "a note");
   add_kept(a, 12, {0, 1, 0, 2, 0});
   add_kept(a, 300, {});
   a->next_app = a;  // must not be copied
 
-  app_record* d = appadmin::duplicate_app(a);
+  const testing_db::HeldApp held_copy(appadmin::duplicate_app(a));
+  app_record* d = held_copy.get();
   ASSERT_NE(d, a);
   EXPECT_EQ(d->next_app, nullptr);
   EXPECT_NE(d->name, a->name);
@@ -86,15 +88,17 @@ TEST(AdminDuplicate, CdRecordWithEveryKindOfEntry) {
 
   // The copy lives on alone.
   a->next_app = nullptr;
-  free_app(a);
+  held.reset();
   EXPECT_EQ(std::string(d->volumes[3].ref_value.text), "SRV1");
-  free_app(d);
 }
 
 TEST(AdminDuplicate, NetWareRecordAndMissingTexts) {
-  app_record* a = make_netware_app("Net", {{"SYS", "FS_MAIN"}, {"DATA", "FS_DOCS"}});
+  const testing_db::HeldApp held(
+      make_netware_app("Net", {{"SYS", "FS_MAIN"}, {"DATA", "FS_DOCS"}}));
+  app_record* a = held.get();
   a->script_kind = 1;  // no script, no note
-  app_record* d = appadmin::duplicate_app(a);
+  const testing_db::HeldApp held_copy(appadmin::duplicate_app(a));
+  app_record* d = held_copy.get();
   EXPECT_EQ(d->map_type, 1);
   EXPECT_EQ(d->script_kind, 1);
   EXPECT_EQ(d->volumes, nullptr);
@@ -111,8 +115,6 @@ TEST(AdminDuplicate, NetWareRecordAndMissingTexts) {
   EXPECT_STREQ(d->script, "");
   EXPECT_STREQ(d->note, "");
   EXPECT_EQ(d->kept_chain, nullptr);
-  free_app(a);
-  free_app(d);
 }
 
 }  // namespace

@@ -340,9 +340,13 @@ TEST_F(VolumesWindowTest, PickListMarkerIsBlankedWhileThePanelHasTheKeyboard) {
 
 // The reasons and the placed texts for every kind of waiting field.
 TEST_F(VolumesWindowTest, EnterPlacesWhatTheWaitingFieldTakes) {
-  app_record* by_name = testing_db::make_cd_app("N", {{VOL_BY_NAME, ""}});
-  app_record* by_id = testing_db::make_cd_app("I", {{VOL_BY_ID, "", 0}});
-  app_record* no_volumes = testing_db::make_app("A");
+  const testing_db::HeldApp held[] = {
+      testing_db::HeldApp(testing_db::make_cd_app("N", {{VOL_BY_NAME, ""}})),
+      testing_db::HeldApp(testing_db::make_cd_app("I", {{VOL_BY_ID, "", 0}})),
+      testing_db::HeldApp(testing_db::make_app("A"))};
+  app_record* by_name = held[0].get();
+  app_record* by_id = held[1].get();
+  app_record* no_volumes = held[2].get();
   enum Entry : int16_t { ENCYC, PHONE_A, PHONE_B, MEDLINE, ATLAS, NAMELESS, SYS, APPS, DATA };
   struct Case {
     uint16_t target;
@@ -393,15 +397,13 @@ TEST_F(VolumesWindowTest, EnterPlacesWhatTheWaitingFieldTakes) {
     EXPECT_EQ(pick_drive, c.drive) << what;
   }
   current_app = nullptr;
-  free_app(by_name);
-  free_app(by_id);
-  free_app(no_volumes);
 }
 
 // A refused entry shows the box, leaves the field empty and the keyboard
 // in the panel; F1 at the box only closes the box.
 TEST_F(VolumesWindowTest, RefusedEntryShowsTheBoxAndTheKeyboardStaysInThePanel) {
-  app_record* app = testing_db::make_cd_app("N", {{VOL_BY_NAME, ""}});
+  const testing_db::HeldApp held(testing_db::make_cd_app("N", {{VOL_BY_NAME, ""}}));
+  app_record* app = held.get();
   OpenDialog();
   entry_mode = ENTRY_ADD;
   current_app = app;
@@ -428,11 +430,11 @@ TEST_F(VolumesWindowTest, RefusedEntryShowsTheBoxAndTheKeyboardStaysInThePanel) 
   EXPECT_EQ(pick_placed, 0);
   EXPECT_TRUE(bound(KEY_TAB));
   current_app = nullptr;
-  free_app(app);
 }
 
 TEST_F(VolumesWindowTest, PlacedEntryReturnsTheKeyboardToTheWaitingField) {
-  app_record* app = testing_db::make_cd_app("I", {{VOL_BY_ID, "", 0}});
+  const testing_db::HeldApp held(testing_db::make_cd_app("I", {{VOL_BY_ID, "", 0}}));
+  app_record* app = held.get();
   const int16_t dialog = OpenDialog();
   entry_mode = ENTRY_ADD;
   current_app = app;
@@ -451,13 +453,13 @@ TEST_F(VolumesWindowTest, PlacedEntryReturnsTheKeyboardToTheWaitingField) {
   // The marker is gone from the placed entry's row.
   EXPECT_EQ(Now().Char(kInnerTop + 5, kInnerLeft + 1), ' ');
   current_app = nullptr;
-  free_app(app);
 }
 
 // Placing needs an ADD: in EDIT (and outside a first-key wait) ENTER is
 // only a key the panel ignores.
 TEST_F(VolumesWindowTest, EnterDoesNothingWhileEditing) {
-  app_record* app = testing_db::make_cd_app("N", {{VOL_BY_NAME, ""}});
+  const testing_db::HeldApp held(testing_db::make_cd_app("N", {{VOL_BY_NAME, ""}}));
+  app_record* app = held.get();
   struct Case {
     int16_t mode;
     int16_t waiting;
@@ -478,7 +480,6 @@ TEST_F(VolumesWindowTest, EnterDoesNothingWhileEditing) {
     EXPECT_EQ(panel_sel, 1) << c.mode << ": the panel went on after ENTER";
   }
   current_app = nullptr;
-  free_app(app);
 }
 
 // Whole ADD dialogs with entries placed from the panel: the application

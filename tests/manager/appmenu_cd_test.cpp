@@ -139,9 +139,8 @@ TEST_F(CdLaunchTest, MountParameters) {
       {{{VOL_BY_NAME, std::string(32, 'N')}}, {"/N0:" + std::string(32, 'N')}},
   };
   for (const auto& c : cases) {
-    app_record* a = testing_db::make_cd_app("A", c.volumes);
-    EXPECT_EQ(appmenu::mount_parameters(a, a->entry_count), c.expected);
-    free_app(a);
+    const testing_db::HeldApp a(testing_db::make_cd_app("A", c.volumes));
+    EXPECT_EQ(appmenu::mount_parameters(a.get(), a->entry_count), c.expected);
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ void add_kept(app_record* a, uint16_t type, const std::vector<uint8_t>& data);
 
 // Releases every record of the list and empties it (app_count 0).
 void free_whole_list();
+
+// A record a test holds outside the list: released with free_app when the
+// holder goes, also when a failed assertion ends the test early.
+struct AppRelease {
+  void operator()(app_record* a) const { free_app(a); }
+};
+using HeldApp = std::unique_ptr<app_record, AppRelease>;
 
 // The names of the list in order.
 std::vector<std::string> list_names();
