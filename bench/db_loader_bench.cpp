@@ -145,12 +145,26 @@ void BM_LoadDatabase(benchmark::State& state) {
   state.SetLabel(bench::OrderName(order));
 }
 
-BENCHMARK(BM_HostRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostReadInPieces)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DosFunctionRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DosRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseFloor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadDatabase)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HostReadInPieces)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DosFunctionRead)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DosRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseFloor)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadDatabase)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -1,11 +1,14 @@
 #include "database/app_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <vector>
+
+#include "database/db_internal.h"
 
 namespace {
 
@@ -22,43 +25,57 @@ int8_t fold(char c) {
 // operations (cleared the head, swapped in another list, restored a saved
 // head and count).
 //
-// Each entry carries the folded start of its name, every byte turned so
-// that an unsigned comparison orders it as a signed one does, packed
-// big-end first into words: most comparisons are settled by comparing a
-// few integers, without touching the record. The entries are kept in
-// sorted chunks of bounded size, found by a binary search over the chunks'
-// last entries: contiguous storage that a search walks without chasing
-// pointers across the heap.
+// Each entry carries its name folded into a key of 32 bytes, every byte
+// turned so that an unsigned comparison orders it as a signed one does,
+// packed big-end first into words: names of up to 32 characters (every
+// name the editor makes) are ordered by comparing a few integers, without
+// touching the record; only longer names that agree over 32 characters
+// compare the names themselves. The entries are kept in sorted chunks of
+// bounded size, found by a binary search over the chunks' last entries:
+// contiguous storage that a search walks without chasing pointers across
+// the heap.
 struct IndexKey {
-  static constexpr size_t kWords = 3;
+  static constexpr size_t kWords = 4;
   static constexpr size_t kPrefix = kWords * 8;
   uint64_t prefix[kWords];
   size_t length;
   app_record* record;
 
-  explicit IndexKey(app_record* r) : length(std::strlen(r->name)), record(r) {
-    // Bytes past the name are FFh: only a folded 7Fh ties with them, and
-    // the length settles such ties.
+  IndexKey(app_record* r, size_t name_length) : length(name_length), record(r) {
+    // Bytes past the name are 7Fh before the turn, FFh after: only a
+    // folded 7Fh ties with them, and the length settles such ties.
+    uint8_t bytes[kPrefix];
+    std::memset(bytes, 0x7F, sizeof bytes);
+    std::memcpy(bytes, r->name, length < kPrefix ? length : kPrefix);
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
     for (size_t w = 0; w < kWords; ++w) {
-      uint64_t word = 0;
-      for (size_t i = w * 8; i < w * 8 + 8; ++i) {
-        const uint8_t b =
-            i < length ? static_cast<uint8_t>(static_cast<uint8_t>(fold(r->name[i])) ^ 0x80) : 0xFF;
-        word = (word << 8) | b;
-      }
-      prefix[w] = word;
+      uint64_t word;
+      std::memcpy(&word, bytes + w * 8, 8);
+      // The bytes a to z, found eight at a time, lose 20h.
+      const uint64_t low7 = word & ~kHigh;
+      const uint64_t from_a = low7 + (0x80 - 'a') * kOnes;
+      const uint64_t past_z = low7 + (0x80 - 'z' - 1) * kOnes;
+      const uint64_t letters = from_a & ~past_z & ~word & kHigh;
+      word -= letters >> 2;
+      prefix[w] = __builtin_bswap64(word ^ kHigh);
     }
   }
+  explicit IndexKey(app_record* r) : IndexKey(r, std::strlen(r->name)) {}
 };
 
 // True when a sorts strictly before b.
-bool sorts_before(const IndexKey& a, const IndexKey& b) {
+inline bool sorts_before(const IndexKey& a, const IndexKey& b) {
   for (size_t w = 0; w < IndexKey::kWords; ++w) {
     if (a.prefix[w] != b.prefix[w]) return a.prefix[w] < b.prefix[w];
   }
-  if (a.length < IndexKey::kPrefix && b.length < IndexKey::kPrefix) return a.length > b.length;
+  if (a.length <= IndexKey::kPrefix && b.length <= IndexKey::kPrefix) return a.length > b.length;
   return compare_app_names(a.record->name, b.record->name) == 0;
 }
+
+// sorts_before as the searches take it, so that they inline it.
+constexpr auto kBefore = [](const IndexKey& a, const IndexKey& b) { return sorts_before(a, b); };
 
 class ListIndex {
  public:
@@ -73,9 +90,9 @@ class ListIndex {
   }
 
   // Links r into the list behind every record that does not sort after it.
-  void Insert(app_record* r) {
+  void Insert(app_record* r, size_t name_length) {
     Sync();
-    const IndexKey key(r);
+    const IndexKey key(r, name_length);
     // Records arriving in name order (a file written by this program) go
     // to the end without a search.
     if (lasts_.empty() || !sorts_before(key, lasts_.back())) {
@@ -86,9 +103,9 @@ class ListIndex {
     }
     // The first chunk whose last entry sorts after r holds the place.
     const size_t c = static_cast<size_t>(
-        std::upper_bound(lasts_.begin(), lasts_.end(), key, sorts_before) - lasts_.begin());
+        std::upper_bound(lasts_.begin(), lasts_.end(), key, kBefore) - lasts_.begin());
     std::vector<IndexKey>& chunk = chunks_[c];
-    const auto at = std::upper_bound(chunk.begin(), chunk.end(), key, sorts_before);
+    const auto at = std::upper_bound(chunk.begin(), chunk.end(), key, kBefore);
     app_record* before = nullptr;
     if (at != chunk.begin()) {
       before = std::prev(at)->record;
@@ -107,11 +124,11 @@ class ListIndex {
   bool Unlink(app_record* r) {
     Sync();
     const IndexKey key(r);
-    size_t c = static_cast<size_t>(
-        std::lower_bound(lasts_.begin(), lasts_.end(), key, sorts_before) - lasts_.begin());
+    size_t c = static_cast<size_t>(std::lower_bound(lasts_.begin(), lasts_.end(), key, kBefore) -
+                                   lasts_.begin());
     for (; c < chunks_.size(); ++c) {
       std::vector<IndexKey>& chunk = chunks_[c];
-      auto it = std::lower_bound(chunk.begin(), chunk.end(), key, sorts_before);
+      auto it = std::lower_bound(chunk.begin(), chunk.end(), key, kBefore);
       for (; it != chunk.end() && !sorts_before(key, *it); ++it) {
         if (it->record != r) continue;
         app_record* before = it != chunk.begin() ? std::prev(it)->record
@@ -177,7 +194,7 @@ class ListIndex {
   }
 
  private:
-  static constexpr size_t kChunkMax = 128;
+  static constexpr size_t kChunkMax = 64;
 
   static void Link(app_record* r, app_record* before) {
     app_record*& link = before != nullptr ? before->next_app : app_list;
@@ -232,8 +249,10 @@ int16_t compare_app_names(const char* a, const char* b) {
   return la > lb ? 0 : 1;
 }
 
-void insert_app(app_record* r) {
-  Index().Insert(r);
+void insert_app(app_record* r) { database_detail::insert_app_named(r, std::strlen(r->name)); }
+
+void database_detail::insert_app_named(app_record* r, size_t name_length) {
+  Index().Insert(r, name_length);
   ++app_count;
   Index().Mark();
 }

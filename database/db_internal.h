@@ -6,7 +6,12 @@
 
 #include "database/db_input.h"
 
+struct app_record;
+
 namespace database_detail {
+
+// insert_app for a record whose name's length the caller has measured.
+void insert_app_named(app_record* r, size_t name_length);
 
 [[noreturn]] void unreadable_database();
 [[noreturn]] void not_a_database();

@@ -77,13 +77,36 @@ class RecordFields {
   }
 
   // A text of n bytes, stored NUL-terminated whatever the bytes hold, cut
-  // to at most keep characters.
-  char* Text(uint16_t n, size_t keep = 0xFFFF) {
+  // to at most keep characters; its length goes to *length when asked.
+  // The bytes are measured once where the input holds them and copied
+  // once into the text's own storage.
+  char* Text(uint16_t n, size_t keep = 0xFFFF, size_t* length = nullptr) {
+    if (n > left_) n = left_;
+    if (n == 0) unreadable_database();
+    if (n > DbInput::kBufferSize) return LongText(n, keep, length);
+    uint32_t available = 0;
+    const uint8_t* bytes = in_.Peek(n, available);
+    if (available == 0) unreadable_database();
+    // A text cut short by the end of the file keeps what was there.
+    size_t len = strnlen(reinterpret_cast<const char*>(bytes), available);
+    if (len > keep) len = keep;
+    auto* text = static_cast<char*>(alloc_or_die(static_cast<uint16_t>(len + 1), 1));
+    std::memcpy(text, bytes, len);
+    in_.Skip(available);
+    left_ = static_cast<uint16_t>(left_ - n);
+    if (length != nullptr) *length = len;
+    return text;
+  }
+
+  // A text longer than the input shows in one piece: read into a buffer
+  // of its own first.
+  char* LongText(uint16_t n, size_t keep, size_t* length) {
     std::vector<char> raw(static_cast<size_t>(n) + 1, '\0');
     Read(raw.data(), n);
     size_t len = std::strlen(raw.data());
     if (len > keep) len = keep;
     raw[len] = '\0';
+    if (length != nullptr) *length = len;
     return dup_text(raw.data());
   }
 
@@ -205,6 +228,7 @@ void read_tagged_records(DbInput& in) {
   const bool version_400 = is_version(version, 4.00);
 
   app_record* current = nullptr;
+  size_t current_name_length = 0;
   int16_t position = 0;
   bool stopped_at_end = true;
   while (!in.AtEnd()) {
@@ -224,10 +248,11 @@ void read_tagged_records(DbInput& in) {
       case REC_APP: {
         if (current != nullptr) {
           finish_app(current);
-          insert_app(current);
+          insert_app_named(current, current_name_length);
         }
         current = static_cast<app_record*>(alloc_or_die(1, sizeof(app_record)));
-        current->name = f.Text(f.left() > 2 ? static_cast<uint16_t>(f.left() - 2) : 0);
+        current->name = f.Text(f.left() > 2 ? static_cast<uint16_t>(f.left() - 2) : 0, 0xFFFF,
+                               &current_name_length);
         current->entry_count = static_cast<int16_t>(f.Word());
         position = 0;
         if (version_400) {
@@ -310,7 +335,7 @@ void read_tagged_records(DbInput& in) {
   if (current != nullptr) {
     if (stopped_at_end) {
       finish_app(current);
-      insert_app(current);
+      insert_app_named(current, current_name_length);
     } else {
       free_app(current);
     }

@@ -77,6 +77,29 @@ TEST_F(AppListTest, InsertionKeepsNameOrderAndTies) {
   }
 }
 
+// Names that agree over their first 24 characters and more, around 32
+// characters long, with bytes that fold, bytes above 7Fh and 7Fh itself
+// (which ties with the end of a shorter name): inserted in a random order,
+// they come out as inserting one at a time by compare_app_names puts them.
+TEST_F(AppListTest, LongSharedPrefixesOrderAsTheNameRuleSays) {
+  const std::string prefix = "Reference Library Volume";  // 24 characters
+  const std::string tails[] = {"",         " 1",   " 1a",     " 1A",     " 2",       "\x7F",
+                               "\x7F\x7F", "\x80", "zzzzzzz", "ZZZZZZZ", "zzzzzzzz", "zzzzzzzzz",
+                               "zzzzzzzy", " 1",   "xx",      "XX"};
+  std::vector<std::string> names;
+  for (const std::string& t : tails) names.push_back(prefix + t);
+  std::shuffle(names.begin(), names.end(), std::mt19937(3));
+  std::vector<std::string> expected;
+  for (const std::string& n : names) {
+    insert_app(make_app(n));
+    // The rule: behind every name that does not sort after it.
+    auto at = expected.begin();
+    while (at != expected.end() && compare_app_names(n.c_str(), at->c_str()) == 1) ++at;
+    expected.insert(at, n);
+  }
+  EXPECT_EQ(list_names(), expected);
+}
+
 TEST_F(AppListTest, TieGoesBehindTheRecordsAlreadyThere) {
   app_record* first = make_app("Same");
   app_record* second = make_app("SAME");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -343,6 +345,35 @@ TEST_F(LoadDatabaseTest, ACleanEndInsertsTheLastApplication) {
   EXPECT_EQ(load(file), 1);
   ASSERT_EQ(app_count, 2);
   EXPECT_STREQ(app_at(1, app_list)->note, "note");
+}
+
+// Texts of every length the format allows, read wherever they fall in
+// the loader's input: many applications whose texts straddle the reads
+// the loader makes, a script of the longest length a record holds, and
+// texts with a NUL inside, which end there.
+TEST_F(LoadDatabaseTest, TextsOfAnyLengthAnywhereInTheFile) {
+  DbBuilder b;
+  b.version();
+  std::vector<std::string> scripts;
+  for (int i = 0; i < 400; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "App %03d", i);
+    scripts.push_back(
+        std::string(static_cast<size_t>(1 + (i * 389) % 997), static_cast<char>('a' + i % 26)));
+    b.app(name, 0).dos_script(scripts.back());
+  }
+  const std::string longest(65534, 'L');  // with its NUL the longest record
+  b.app("Zz longest", 0).dos_script(longest);
+  b.app("Zz stops", 0).record(REC_NOTE, {'a', 'b', 0, 'c', 'd', 0});
+  ASSERT_EQ(load(b.bytes()), 1);
+  ASSERT_EQ(app_count, 402);
+  for (int i = 0; i < 400; ++i) {
+    ASSERT_STREQ(app_at(static_cast<int16_t>(i), app_list)->script,
+                 scripts[static_cast<size_t>(i)].c_str())
+        << i;
+  }
+  EXPECT_EQ(std::string(app_at(400, app_list)->script), longest);
+  EXPECT_STREQ(app_at(401, app_list)->note, "ab");
 }
 
 }  // namespace
