@@ -19,13 +19,14 @@ constexpr uint16_t kDta = 256;
 constexpr uint16_t kData = 384;
 constexpr uint16_t kDataSize = 4096;
 
-RealPtr Block() {
-  static const Dos* owner = nullptr;
+RealPtr& BlockOfThisBoot() {
   static RealPtr block = 0;
-  if (owner != CurrentDos() || block == 0) {
-    owner = CurrentDos();
-    block = AllocStatic(kData + kDataSize);
-  }
+  return block;
+}
+
+RealPtr Block() {
+  RealPtr& block = BlockOfThisBoot();
+  if (block == 0) block = AllocStatic(kData + kDataSize);
   return block;
 }
 
@@ -53,6 +54,17 @@ uint16_t NameCall(uint8_t ah, uint8_t al, const std::string& path) {
 }
 
 }  // namespace
+
+namespace {
+uint64_t g_boots = 0;
+}  // namespace
+
+void ForgetBlockOfLastBoot() {
+  BlockOfThisBoot() = 0;
+  ++g_boots;
+}
+
+uint64_t BootsSoFar() { return g_boots; }
 
 uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
   PutName(kFirstName, path);

@@ -18,6 +18,12 @@ struct FoundFile {
   uint32_t size = 0;
 };
 
+// The calls use a block of the static area taken at the first call after
+// a boot; booting calls this so that a new workstation gets its own.
+void ForgetBlockOfLastBoot();
+// How many boots there have been (a number that changes at each).
+uint64_t BootsSoFar();
+
 // Each call returns 0 or the DOS error code.
 uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle);
 uint16_t DosCreate(const std::string& path, uint16_t& handle);

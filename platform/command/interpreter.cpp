@@ -100,13 +100,13 @@ std::string PipeFileName(int n) {
 class Redirected {
  public:
   bool Apply(const Interpreter::Redirection& r) {
-    dos_ = CurrentDos();
+    boot_ = BootsSoFar();
     if (!r.input.empty() && !Point(0, r.input, false, false, saved_in_)) return false;
     if (!r.output.empty() && !Point(1, r.output, true, r.append, saved_out_)) return false;
     return true;
   }
   ~Redirected() {
-    if (CurrentDos() != dos_) return;
+    if (BootsSoFar() != boot_) return;
     Restore(0, saved_in_);
     Restore(1, saved_out_);
   }
@@ -151,7 +151,7 @@ class Redirected {
     DosClose(static_cast<uint16_t>(saved));
   }
 
-  const Dos* dos_ = nullptr;
+  uint64_t boot_ = 0;
   int saved_in_ = -1;
   int saved_out_ = -1;
 };

@@ -3,6 +3,7 @@
 #include <any>
 #include <map>
 
+#include "platform/command/dos_calls.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/workstation/description.h"
@@ -111,10 +112,12 @@ void RegisterProgramsSection() {
   static const bool done = [] {
     RegisterDescriptionSection(DescriptionSection{"programs", Parse, Install});
     // Every boot passes here after the sections are installed: a
-    // workstation whose description has no [programs] has no table.
+    // workstation whose description has no [programs] has no table, and
+    // the interpreter's DOS block of an earlier boot is gone.
     StateSection forget;
     forget.name = "programs";
     forget.load = [](const toml::table*, Machine&, Dos& dos) -> std::optional<SectionProblem> {
+      ForgetBlockOfLastBoot();
       if (!Current().just_installed) Current() = Installed{};
       Current().just_installed = false;
       (void)dos;
