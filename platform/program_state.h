@@ -1,12 +1,24 @@
 // Program-wide state, and the one call that resets all of it.
 //
-// Every module keeps the state that lasts for a whole program run in ONE
-// struct of its own (`DatabaseState`, `ClinkState`, `AppmenuState`, ...),
-// defined in one file, whose member initialisers are the values the
-// program starts with. The names the code reads (`app_list`,
-// `VolumeTable`, `current_application`, ...) are references into that
-// struct, declared beside it, so a new member is reset without anyone
-// remembering to.
+// Every module keeps the state that lasts for a whole program run in a
+// struct of its own, defined in one file, whose member initialisers are
+// the values the program starts with:
+//
+//   database  DatabaseState (db_state.h: menu mode, batch mode, modified
+//             flag ...), ListState (list_state.h: app_list, app_count, the
+//             pick list's row and marks), the conversion report's sink
+//   cdlib     ClinkState (clnk_lib.h: VolumeTable, ServerTable,
+//             ClinkErrorText ...), DrvState (cdr_init.h: DrvHandle)
+//   netware   NetwareState (netware_state.h: FileServerTable, the master
+//             environment's copy)
+//   appmenu   AppmenuState (appmenu_state.h: settings, current_application)
+//   appadmin  AdminState (appadmin_state.h: the dialogs, the Volumes
+//             window's panel, current_path)
+//   winkit    each kit file's own globals (see below)
+//
+// The names the code reads (`app_list`, `VolumeTable`,
+// `current_application`, ...) are references into those structs, declared
+// beside them, so a new member is reset without anyone remembering to.
 //
 // The struct joins the program's state with one ProgramState<T> object
 // next to its definition. ResetProgramState() then brings every joined
