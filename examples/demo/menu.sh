@@ -13,6 +13,7 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/appmgr-demo-XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 cp -R "$here/." "$scratch/"
 rm -f "$scratch"/workstation.state.toml "$scratch"/workstation.state.toml.lock
+"$here/dos/install.sh" "$scratch" "$bin" || exit 1
 
 tool=("$bin/tools/workstation" --file "$scratch/workstation.toml")
 "${tool[@]}" batch 'C:\MENU.BAT' "$@"

@@ -202,6 +202,10 @@ Error ExecProgram(Dos& d, const ExecRequest& request) {
   start.bx = static_cast<uint16_t>(file.size() >> 16);
   start.cx = static_cast<uint16_t>(file.size());
 
+  // The new program's DTA is the tail area of its PSP; the parent's comes
+  // back when it ends.
+  const RealPtr parent_dta = d.dta();
+  d.set_dta(RealMake(psp, 0x80));
   d.set_current_psp(psp);
   d.running_programs().push_back(psp);
   d.set_return_code(0);
@@ -210,7 +214,9 @@ Error ExecProgram(Dos& d, const ExecRequest& request) {
   struct Restore {
     Dos& d;
     uint16_t parent, psp;
+    RealPtr dta;
     ~Restore() {
+      d.set_dta(dta);
       Memory& m = d.memory();
       PspView child(m, psp);
       WriteVector(m, 0x22, child.Get<PspLayout::TerminateAddress>());
@@ -221,7 +227,7 @@ Error ExecProgram(Dos& d, const ExecRequest& request) {
       d.running_programs().pop_back();
       d.set_current_psp(parent);
     }
-  } restore{d, parent, psp};
+  } restore{d, parent, psp, parent_dta};
   outcome = RunX86(d.machine(), start);
 
   if (!outcome.fault.empty()) {

@@ -32,6 +32,9 @@ struct DemoCopy {
     fs::remove_all(dir);
     fs::copy(kDemo, dir, fs::copy_options::recursive);
     fs::remove(dir / "workstation.state.toml");
+    // The CD applications' DOS program onto the discs, as menu.sh does.
+    ShellOutput(ShellQuote((kDemo / "dos" / "install.sh").string()) + " " +
+                ShellQuote(dir.string()) + " " + ShellQuote(APPMGR_BUILD_DIR));
   }
   ~DemoCopy() { fs::remove_all(dir); }
   std::string Tool(const std::string& words, const std::string& env = "") const {
@@ -63,16 +66,17 @@ TEST(DemoMenuLoop, TwiceThroughThenEscape) {
   }
   ASSERT_NE(demo.Tool("batch PREMAP.BAT").find("Drive J: = FS_MAIN/SYS:"), std::string::npos);
 
-  // Encyclopedia (the second row with /S), then the Word Processor (the
-  // second last), each PAUSE answered, then Escape.
-  const std::string out =
-      demo.Tool("batch 'C:\\MENU.BAT'",
-                "WORKSTATION_HEADLESS=1 WORKSTATION_KEYS='{Down}{Enter}x{End}{Up}{Enter}x{Esc}'");
+  // Encyclopedia (the second row with /S: its DOS program pages its
+  // article file, PgDn, Esc), then the Word Processor (the second last),
+  // each PAUSE answered, then Escape.
+  const std::string out = demo.Tool(
+      "batch 'C:\\MENU.BAT'",
+      "WORKSTATION_HEADLESS=1 WORKSTATION_KEYS='{Down}{Enter}{PgDn}{Esc}x{End}{Up}{Enter}x{Esc}'");
   EXPECT_NE(out.find("status=2"), std::string::npos) << "Escape in batch mode is ERRORLEVEL 2\n"
                                                      << out;
-  // The encyclopedia read its article file from the disc through F:.
-  EXPECT_NE(out.find("THE 1994 DESK ENCYCLOPEDIA"), std::string::npos) << out;
-  EXPECT_NE(out.find("ZEPPELIN. A rigid airship"), std::string::npos) << out;
+  // The encyclopedia, a DOS program on the disc in F:, found its article
+  // file there (it pages it on the screen; the terminal test sees it).
+  EXPECT_EQ(out.find("VIEW:"), std::string::npos) << out;
   // The word processor lists its directory on the mapped drive.
   EXPECT_NE(out.find("WP.TXT"), std::string::npos) << out;
   EXPECT_NE(out.find("Press any key to continue"), std::string::npos) << out;

@@ -1,6 +1,7 @@
 // The demo's menu loop in a real terminal: tmux runs C:\MENU.BAT with
 // `workstation batch` on a copy of the demo workstation; the user takes
-// the encyclopedia (a CD application reading its disc), then the word
+// the encyclopedia (a DOS program started from the mounted disc, paging
+// its article file there), then the word
 // processor (a NetWare application listing its mapped drive), and leaves
 // with Escape. Afterwards the drive mapped before the menu has its mapping
 // back and the units are as the last mount left them.
@@ -30,6 +31,8 @@ TEST(DemoInATerminal, TheMenuLoopTwiceThroughThenEscape) {
   fs::remove_all(copy);
   fs::copy(fs::path(APPMGR_SOURCE_DIR) / "examples" / "demo", copy, fs::copy_options::recursive);
   fs::remove(copy / "workstation.state.toml");
+  ShellOutput(ShellQuote((fs::path(APPMGR_SOURCE_DIR) / "examples/demo/dos/install.sh").string()) +
+              " " + ShellQuote(copy.string()) + " " + ShellQuote(APPMGR_BUILD_DIR));
   const std::string tool = ShellQuote(std::string(APPMGR_BUILD_DIR) + "/tools/workstation") +
                            " --file " + ShellQuote((copy / "workstation.toml").string());
   {
@@ -45,10 +48,14 @@ TEST(DemoInATerminal, TheMenuLoopTwiceThroughThenEscape) {
   tmux.Keys("Down");
   ASSERT_TRUE(tmux.WaitFor("The 1994 encyclopedia")) << tmux.Capture();
   tmux.Keys("Enter");
+  // The DOS program from the disc in F: shows its first page, then the
+  // next one.
+  ASSERT_TRUE(tmux.WaitFor("VIEW  F:ARTICLES.TXT   started from drive F:")) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("THE 1994 DESK ENCYCLOPEDIA"), std::string::npos) << tmux.Capture();
+  tmux.Keys("PageDown");
+  ASSERT_TRUE(tmux.WaitFor("ZEPPELIN. A rigid airship")) << tmux.Capture();
+  tmux.Keys("Escape");
   ASSERT_TRUE(tmux.WaitFor("Press any key to continue")) << tmux.Capture();
-  EXPECT_NE(tmux.Capture().find("ZEPPELIN. A rigid airship"), std::string::npos)
-      << "the encyclopedia shows the end of its article file from F:\\ENCYC\n"
-      << tmux.Capture();
   tmux.Type("x");
 
   // The menu comes back; the Word Processor is the second last row.

@@ -37,13 +37,13 @@ class Viewer : public X86Test {
   }
 };
 
-TEST_F(Viewer, PagesTheReadmeOfItsOwnDrive) {
+TEST_F(Viewer, PagesTheFirstTextFileOfItsOwnDrive) {
   dostest::WriteHost(dir_.path() / "disc/README.TXT", Lines(30));
   BootWith(kDisc);
-  const auto screens = View("", std::string("\0\x51", 2) + "\x1b");
-  ASSERT_EQ(screens.size(), 3u);
+  const auto screens = View(" /VGA", std::string("\0\x51", 2) + "\x1b");
+  ASSERT_EQ(screens.size(), 3u) << out_ << err_;
   const auto& first = screens[0];
-  EXPECT_EQ(first[0], " VIEW  E:\\README.TXT   started from drive E:");
+  EXPECT_EQ(first[0], " VIEW  E:README.TXT   started from drive E:");
   EXPECT_EQ(first[1], "Line 1");
   EXPECT_EQ(first[23], "Line 23");
   EXPECT_EQ(first[24], " Space next page   PgUp back   Home first page   Esc end");
@@ -67,11 +67,14 @@ TEST_F(Viewer, ShowsAFileNamedOnItsCommandLine) {
   EXPECT_EQ(screens[0][2], "second");
 }
 
-TEST_F(Viewer, AFileThatCannotBeReadEndsWithStatus2) {
+TEST_F(Viewer, NoFileToShowEndsWithStatus2) {
   BootWith(kDisc);
   View("", "");
   EXPECT_EQ(ReturnCode(), 2);
-  EXPECT_EQ(out_, "VIEW: cannot read E:\\README.TXT\n");
+  EXPECT_EQ(out_, "VIEW: no text file on E:\n");
+  View(" E:\\NONE.TXT", "");
+  EXPECT_EQ(ReturnCode(), 2);
+  EXPECT_EQ(out_, "VIEW: cannot read E:\\NONE.TXT\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 ; VIEW.COM: pages a text file of the drive it was started from. With no
-; name on its command line it shows README.TXT in the root of that drive
-; (the drive of its own path, from its environment). The top line names the
+; name on its command line (switches such as /VGA are passed over) it
+; shows the first .TXT file of the current directory of that drive (the
+; drive of its own path, from its environment). The top line names the
 ; file and the drive, the bottom line the keys: Space, PgDn or Down for the
 ; next page, PgUp or B for the one before, Home for the first, Esc or Q to
 ; end. Ends with 0, or 2 when the file cannot be read.
@@ -122,7 +123,8 @@ own_drive:
         pop es
         ret
 
-; [name] = the first word of the command tail, or D:\README.TXT.
+; [name] = the first word of the command tail that is no switch, or
+; D:NAME.TXT, the first text file of drive D's current directory.
 file_name:
         mov si, 81h
         mov di, name
@@ -131,6 +133,14 @@ file_name:
         je .skip
         cmp al, 13
         je .default
+        cmp al, '/'
+        jne .copy
+.switch:
+        lodsb                           ; a switch: to its end
+        cmp al, ' '
+        ja .switch
+        dec si
+        jmp .skip
 .copy:  stosb
         lodsb
         cmp al, ' '
@@ -139,13 +149,28 @@ file_name:
         ret
 .default:
         mov al, [drive]
-        stosb
-        mov si, readme
-.rest:  lodsb
+        mov [pattern], al
+        mov [name], al
+        mov byte [name + 1], ':'
+        mov ah, 4Eh                     ; into the DTA at 80h
+        xor cx, cx
+        mov dx, pattern
+        int 21h
+        jc .none
+        mov si, 80h + 1Eh
+        mov di, name + 2
+.leaf:  lodsb
         stosb
         test al, al
-        jnz .rest
+        jnz .leaf
         ret
+.none:  mov al, [drive]
+        mov [no_drive], al
+        mov dx, no_text
+        mov ah, 09h
+        int 21h
+        mov ax, 4C02h
+        int 21h
 
 ; [lines] = the number of lines of the file.
 count_lines:
@@ -248,7 +273,9 @@ put:    lodsb
 title   db ' VIEW  ', 0
 title2  db '   started from drive ', 0
 keys    db ' Space next page   PgUp back   Home first page   Esc end', 0
-readme  db ':\README.TXT', 0
+pattern db 'C:*.TXT', 0
+no_text db 'VIEW: no text file on '
+no_drive db 'C:', 13, 10, '$'
 no_file db 'VIEW: cannot read $'
 crlf    db 13, 10, '$'
 drive   db 'C'
