@@ -76,6 +76,7 @@ void DrawWindow(WinRecord& w) {
   const int b = BorderWidth(w);
   const int rows = InnerRows(w);
   const int cols = InnerCols(w);
+  ReadyRows(w, w.view_row + rows);
   for (int i = 0; i < rows; ++i) {
     const int screen_row = w.top + b + i;
     if (screen_row < 0 || screen_row >= kScreenRows) continue;
@@ -132,7 +133,7 @@ bool CellCovered(int win, int row, int col) {
 }
 
 void ShowCell(int win, int row, int col) {
-  const WinRecord& w = WinTable[win];
+  WinRecord& w = WinTable[win];
   if ((w.flags & WIN_SHOWN) == 0) return;
   if (row < w.view_row || row >= w.view_row + InnerRows(w)) return;
   if (col < w.view_col || col >= w.view_col + InnerCols(w)) return;
@@ -140,6 +141,7 @@ void ShowCell(int win, int row, int col) {
   const int screen_row = w.top + b + row - w.view_row;
   const int screen_col = w.left + b + col - w.view_col;
   if (overlap_check != 0 && CellCovered(win, screen_row, screen_col)) return;
+  ReadyRows(w, row + 1);
   const Cell cell = w.contents[row * w.virt_cols + col];
   CompositeAt(screen_row, screen_col) = cell;
   VideoWrite(screen_row, screen_col, &cell, 1);

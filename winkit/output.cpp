@@ -22,7 +22,10 @@ WinRecord* OutputTarget(int win) {
 
 Cell BlankCell(const WinRecord& w) { return MakeCell(w.fill, w.attr_blank); }
 
-Cell& ContentAt(WinRecord& w, int row, int col) { return w.contents[row * w.virt_cols + col]; }
+Cell& ContentAt(WinRecord& w, int row, int col) {
+  ReadyRows(w, row + 1);
+  return w.contents[row * w.virt_cols + col];
+}
 
 // Shows every cell of the view at or after contents position (row, col).
 void RefreshFrom(int win, int row, int col) {
@@ -47,6 +50,7 @@ void NextRow(int win, WinRecord& w) {
     w.cursor_row = 0;
     return;
   }
+  ReadyRows(w, w.virt_rows);
   std::copy(CellAt(w, 1), CellAt(w, w.virt_rows), w.contents);
   std::fill(CellAt(w, w.virt_rows - 1), CellAt(w, w.virt_rows), BlankCell(w));
   RefreshFrom(win, 0, 0);
@@ -68,6 +72,7 @@ void CarriageReturn(int win, WinRecord& w) {
     // The rows below move down one; the rest of the cursor's line goes to the
     // new row below (same columns) and is erased from the cursor's line.
     const int cols = w.virt_cols;
+    ReadyRows(w, w.virt_rows);
     Cell* line = CellAt(w, row);
     Cell* next = line + cols;
     std::copy_backward(next, CellAt(w, w.virt_rows - 1), CellAt(w, w.virt_rows));
@@ -148,6 +153,7 @@ void StoreCharacter(int win, WinRecord& w, int code, int attr) {
   if ((w.flags & WIN_INSERT) != 0) {
     const int total = w.virt_rows * w.virt_cols;
     const int at = row * w.virt_cols + col;
+    ReadyRows(w, w.virt_rows);
     std::copy_backward(w.contents + at, w.contents + total - 1, w.contents + total);
     ContentAt(w, row, col) = cell;
     RefreshFrom(win, row, col);

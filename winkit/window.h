@@ -55,6 +55,10 @@ struct WinRecord {
   int16_t view_col;        // first contents column shown
   winkit::Cell* contents;  // virt_rows x virt_cols cells
   int16_t left_margin, right_margin;
+  // Rows of the contents from this one on hold no cells yet: they are
+  // blank, and are filled when something first reaches them (ReadyRows),
+  // so that a long buffer costs nothing until it is used.
+  int32_t ready_rows;
 };
 
 inline constexpr int WIN_TABLE_SIZE = 52;
@@ -116,6 +120,13 @@ extern int16_t z_order[WIN_TABLE_SIZE];
 WinRecord* OpenWindow(int win);
 // Handle 0's record, full screen, made by ScreenInit.
 void PrepareRootWindow();
+
+// Makes the first rows rows of w's contents hold their cells (rows past
+// the end are ignored).
+void FillRows(WinRecord& w, int32_t rows);
+inline void ReadyRows(WinRecord& w, int32_t rows) {
+  if (rows > w.ready_rows) FillRows(w, rows);
+}
 
 // The contents cell at row, col (row may be virt_rows: the end).
 inline winkit::Cell* CellAt(const WinRecord& w, int32_t row, int col = 0) {

@@ -48,12 +48,23 @@ void FreeRecord(WinRecord& w) {
   w = WinRecord{};
 }
 
+// A window of more cells than this gets its blank rows when they are
+// first reached rather than when it opens (a pick list of a long list).
+constexpr size_t kLazyCells = 8192;
+
 void FillContents(WinRecord& w) {
-  const Cell blank = MakeCell(w.fill, w.attr_blank);
-  std::fill(w.contents, CellAt(w, w.virt_rows), blank);
+  w.ready_rows = 0;
+  FillRows(w, w.virt_rows);
 }
 
 }  // namespace
+
+void FillRows(WinRecord& w, int32_t rows) {
+  rows = std::min(rows, w.virt_rows);
+  if (rows <= w.ready_rows || w.contents == nullptr) return;
+  std::fill(CellAt(w, w.ready_rows), CellAt(w, rows), MakeCell(w.fill, w.attr_blank));
+  w.ready_rows = rows;
+}
 
 WinRecord* OpenWindow(int win) {
   if (win < 1 || win > WIN_LAST_HANDLE) return nullptr;
@@ -225,7 +236,7 @@ int16_t WinOpen(int top, int left, int bottom, int right, const char* title, uns
   }
 
   w.flags |= WIN_OPEN;
-  FillContents(w);
+  if (cells <= kLazyCells) FillContents(w);
   WinCurrent = I16(handle);
   cursor_row = 0;
   cursor_col = 0;

@@ -172,3 +172,40 @@ TEST(Markers, NoneWhenEverythingIsShownOrWithoutTheFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window far longer than the screen (a pick list of a long list): its
+// rows are blank in its fill and blank colour wherever the view goes, text
+// lands where it is written, and output that scrolls the whole contents
+// (WIN_SCROLL at the last row) moves every row, written or not.
+TEST(WinScroll, LongContentsAreBlankUntilWrittenWhereverTheViewGoes) {
+  constexpr int kRows = 5000;
+  int16_t w = -1;
+  const Screen s = RunKit([&] {
+    ScreenInit(0);
+    w = WinOpen(2, 5, 13, 24, nullptr, kBox, kRows, 40, 1, '.');
+    WinPutsAt(w, 4000, 0, "far");  // the view follows the cursor there
+    ASSERT_EQ(WinScroll(w, WIN_SCROLL_UP, kRows), 0);
+    ASSERT_EQ(WinScroll(w, WIN_SCROLL_DOWN, 3995), 0);
+  });
+  // View rows 3995-4004 on screen rows 3-12, columns 6-23.
+  EXPECT_EQ(s.Text(3, 6, 23), std::string(18, '.')) << s;
+  EXPECT_EQ(s.Text(8, 6, 23), "far" + std::string(15, '.')) << s;
+  EXPECT_EQ(s.Attrs(3, 6, 7), s.Attrs(12, 6, 7)) << s;
+  EXPECT_EQ(s.Attrs(8, 9, 10), s.Attrs(12, 9, 10)) << "after the text: blank colour\n" << s;
+
+  const Screen scrolled = RunKit([&] {
+    ScreenInit(0);
+    w = WinOpen(2, 5, 13, 24, nullptr, kBox | WIN_SCROLL | WIN_CONTROL, kRows, 40, 1, '.');
+    WinPutsAt(w, 10, 0, "ten");
+    WinPutsAt(w, kRows - 1, 0, "last\n");  // the contents move up one row
+    ASSERT_EQ(WinScroll(w, WIN_SCROLL_UP, kRows), 0);
+    ASSERT_EQ(WinScroll(w, WIN_SCROLL_DOWN, 5), 0);
+  });
+  // View rows 5-14: "ten" is now at row 9, screen row 7.
+  EXPECT_EQ(scrolled.Text(7, 6, 8), "ten") << scrolled;
+  EXPECT_EQ(scrolled.Text(8, 6, 23), std::string(18, '.')) << scrolled;
+}
+
+}  // namespace
