@@ -26,9 +26,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
 # The demo without anything a run leaves behind.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/demo/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/appmanager/demo
+        USE_SOURCE_PERMISSIONS
         PATTERN "*.state.toml" EXCLUDE
         PATTERN "*.state.toml.lock" EXCLUDE
         PATTERN "*.tmp.*" EXCLUDE)
+
+# The demo's DOS program as the build assembled it; appmanager-demo puts it
+# on the discs of the per-user copy, as examples/demo/dos/install.sh does.
+install(FILES ${APPMGR_DOS_PROGRAM_DIR}/VIEW.COM
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/appmanager/dosprogs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME appmanager)

@@ -17,7 +17,7 @@ for f in bin/appmenu bin/appadmin bin/workstation bin/appdb bin/appmanager-demo 
          share/man/man1/appdb.1 share/man/man5/workstation.toml.5 \
          share/doc/appmanager/README.md share/doc/appmanager/CHANGELOG.md \
          share/doc/appmanager/workstation.md \
-         share/appmanager/demo/workstation.toml; do
+         share/appmanager/demo/workstation.toml share/appmanager/dosprogs/VIEW.COM; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 if find "$prefix/share/appmanager/demo" -name '*.state.toml*' | grep -q .; then
@@ -38,10 +38,15 @@ workstation --help >/dev/null || fail "workstation --help failed"
 # files as they were.
 chmod -R a-w "$prefix/share/appmanager/demo"
 before="$(cd "$prefix/share/appmanager/demo" && find . -type f -exec md5sum {} + | sort)"
+# Escape in the menu ends the loop: MENU.BAT's IF ERRORLEVEL 1 sees
+# appmenu's 2, which is then the batch run's status.
+demo_status=0
 HOME="$scratch/home" XDG_STATE_HOME="$scratch/state" WORKSTATION_HEADLESS=1 \
-  WORKSTATION_KEYS='<Esc>' appmanager-demo </dev/null >"$scratch/demo.out" 2>&1 || true
-[ -f "$scratch/state/appmanager/demo/workstation.toml" ] || {
-  cat "$scratch/demo.out"; fail "appmanager-demo made no per-user copy"; }
+  WORKSTATION_KEYS='{Esc}' appmanager-demo </dev/null >"$scratch/demo.out" 2>&1 || demo_status=$?
+copy="$scratch/state/appmanager/demo"
+[ -f "$copy/workstation.toml" ] || { cat "$scratch/demo.out"; fail "appmanager-demo made no per-user copy"; }
+[ "$demo_status" -eq 2 ] || { cat "$scratch/demo.out"; fail "the demo's menu loop ended with $demo_status, not 2"; }
+[ -f "$copy/discs/encyc94/ENCYC/ENCYC.COM" ] || fail "the demo's DOS program is not on the copy's disc"
 after="$(cd "$prefix/share/appmanager/demo" && find . -type f -exec md5sum {} + | sort)"
 [ "$before" = "$after" ] || fail "the installed demo was written"
 chmod -R u+w "$prefix/share/appmanager/demo"
