@@ -24,7 +24,13 @@ void Machine::SetVector(uint8_t vector, InterruptHandler handler) {
 }
 
 void Machine::Interrupt(uint8_t vector, Regs& r) {
-  if (vectors_[vector]) vectors_[vector](r);
+  if (!vectors_[vector]) return;
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(interrupt_depth_);
+  vectors_[vector](r);
 }
 
 void Machine::AddMultiplexHandler(MultiplexHandler handler) {

@@ -72,6 +72,8 @@ class Machine {
   // registers unchanged, as an IRET stub would.
   void SetVector(uint8_t vector, InterruptHandler handler);
   void Interrupt(uint8_t vector, Regs& r);
+  // How many interrupt handlers are running now, one inside another.
+  int interrupt_depth() const { return interrupt_depth_; }
 
   // int 2Fh is a chain: handlers are asked newest first until one takes
   // the call.
@@ -104,6 +106,7 @@ class Machine {
 
  private:
   std::unique_ptr<Memory> memory_;
+  int interrupt_depth_ = 0;
   std::vector<InterruptHandler> vectors_;
   std::vector<MultiplexHandler> multiplex_;
   std::map<uint16_t, PortReader> port_readers_;

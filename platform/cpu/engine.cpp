@@ -225,6 +225,7 @@ void Engine::Serve(uint8_t vector, X86Registers x, bool stacked) {
     caller_.sp = static_cast<uint16_t>(x.sp + 6);
   }
   break_requested_ = false;
+  served_depth_ = machine_->interrupt_depth();
   serving_ = true;
   struct Unserve {
     bool* flag;
@@ -270,6 +271,8 @@ void Engine::ServeFarEntry(RealPtr entry, X86Registers x) {
   r.carry = (x.flags & kCarryFlag) != 0;
   r.zero = (x.flags & kZeroFlag) != 0;
   caller_ = x;
+  // A far entry is no interrupt: its handler counts as one level in.
+  served_depth_ = machine_->interrupt_depth() - 1;
   serving_ = true;
   struct Unserve {
     bool* flag;

@@ -34,7 +34,9 @@ class Engine {
 
   void RequestEnd() { end_requested_ = true; }
   void RequestBreak() { break_requested_ = true; }
-  bool serving() const { return serving_; }
+  // True while the handler serving x86 code runs, and not a handler that
+  // it called in turn (the command processor's own calls, say).
+  bool serving() const { return serving_ && machine_->interrupt_depth() == served_depth_ + 1; }
   const X86Registers& caller() const { return caller_; }
 
  private:
@@ -64,6 +66,7 @@ class Engine {
   bool end_requested_ = false;
   bool break_requested_ = false;
   bool serving_ = false;
+  int served_depth_ = 0;
   bool ended_by_key_ = false;
   bool break_key_ = false;
   X86Registers caller_;

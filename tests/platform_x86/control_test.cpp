@@ -35,6 +35,16 @@ TEST_F(X86Test, CtrlCWithoutAHandlerEndsTheProgram) {
   EXPECT_EQ(pc::ReadVector(Mem(), 0x23), vector);
 }
 
+TEST_F(X86Test, CtrlCReadByTheCommandProcessorIsNotTheProgramsCtrlC) {
+  // The program runs PAUSE through COMMAND.COM; the command processor's
+  // own key read is the workstation's, not the x86 program's call.
+  Install({"SHELL.COM"});
+  BootWith("", "{Ctrl-C}");
+  Exec("C:\\SHELL.COM");
+  EXPECT_EQ(ReturnCode(), 0x0007);
+  EXPECT_EQ(out_.find("Press any key"), out_.rfind("Press any key")) << out_;
+}
+
 TEST_F(X86Test, TheProgramsOwnCtrlCVectorIsGivenBackAtItsEnd) {
   Install({"BREAK.COM"});
   BootWith("", "x");
