@@ -67,9 +67,41 @@ uint16_t BufferedInput(Dos& d, Regs& r) {
   return kOk;
 }
 
+// 03h-05h: a byte through the auxiliary device or the printer, as the
+// standard devices AUX and PRN have it (nothing happens without them).
+uint8_t DeviceIn(Dos& d, const char* name) {
+  const CharDevice* device = d.FindDevice(name);
+  if (device == nullptr) return 0x1A;
+  uint8_t b = 0x1A;
+  size_t got = 0;
+  d.DeviceFile(device)->Read(&b, 1, got);
+  return got == 1 ? b : 0x1A;
+}
+
+void DeviceOut(Dos& d, const char* name, uint8_t b) {
+  const CharDevice* device = d.FindDevice(name);
+  if (device == nullptr) return;
+  size_t done = 0;
+  d.DeviceFile(device)->Write(&b, 1, done);
+}
+
 }  // namespace
 
 void RegisterConsoleFunctions(Dos& d) {
+  // 03h auxiliary input (AL; ^Z when nothing comes), 04h auxiliary output
+  // and 05h printer output of DL.
+  d.SetFunction(0x03, [&d](Regs& r) -> uint16_t {
+    r.set_al(DeviceIn(d, "AUX"));
+    return kOk;
+  });
+  d.SetFunction(0x04, [&d](Regs& r) -> uint16_t {
+    DeviceOut(d, "AUX", r.dl());
+    return kOk;
+  });
+  d.SetFunction(0x05, [&d](Regs& r) -> uint16_t {
+    DeviceOut(d, "PRN", r.dl());
+    return kOk;
+  });
   // 02h display output: DL at the cursor (BEL rings).
   d.SetFunction(0x02, [](Regs& r) -> uint16_t {
     TeletypeOut(r.dl());

@@ -24,6 +24,14 @@ TEST_F(X86Test, CtrlCRunsTheProgramsHandlerAndTheCallIsMadeAgain) {
   EXPECT_EQ(Row(1), "^C");
 }
 
+TEST_F(X86Test, CtrlBreakInTheKeysIsReadAsCtrlC) {
+  // Ctrl-Break leaves the key word 0000h, written {#256} in a key script.
+  Install({"BREAK.COM"});
+  BootWith("", "a{#256}x");
+  Exec("C:\\BREAK.COM", " h");
+  EXPECT_EQ(ReturnCode(), 0x0001);
+}
+
 TEST_F(X86Test, CtrlCWithoutAHandlerEndsTheProgram) {
   Install({"BREAK.COM"});
   BootWith("", "a{Ctrl-C}x");
