@@ -36,7 +36,8 @@ bool same_name_ignoring_case(const std::string& a, const char* b) {
   crt::exit(4);
 }
 
-// The parent's environment block: where it is and how big.
+// The parent's environment block: where it is, and how big from the memory
+// control block in front of it.
 struct parent_block {
   uint32_t base = 0;
   uint32_t size = 0;
@@ -95,17 +96,9 @@ void remove_parent_variable(const char* name) {
 
 void set_parent_variable(const char* name, const char* value) {
   pc::Memory& mem = pc::Mem();
-  pc::Regs r;
-  r.ax = 0x6200;  // the program's own PSP
-  pc::Int86(0x21, r);
-  using pc::dos::McbLayout;
-  using pc::dos::PspLayout;
-  const uint16_t parent_psp = pc::dos::PspView(mem, r.bx).Get<PspLayout::ParentPsp>();
-  const uint16_t env = pc::dos::PspView(mem, parent_psp).Get<PspLayout::Environment>();
-  // The block's size from the memory control block in front of it.
-  const pc::dos::McbView mcb(mem, static_cast<uint16_t>(env - 1));
-  const uint32_t size = 16u * mcb.Get<McbLayout::Size>();
-  const uint32_t base = pc::PhysicalMake(env, 0);
+  const parent_block parent = find_parent_block();
+  const uint32_t size = parent.size;
+  const uint32_t base = parent.base;
 
   // A copy of the block to work on; every position below stays inside it.
   std::vector<uint8_t> block(size);
