@@ -6,17 +6,18 @@
 #pragma GCC diagnostic ignored "-Wnull-dereference"
 #endif
 
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <valijson/adapters/nlohmann_json_adapter.hpp>
-#include <valijson/schema.hpp>
-#include <valijson/schema_parser.hpp>
-#include <valijson/validation_results.hpp>
-#include <valijson/validator.hpp>
+#include <string_view>
+#include <vector>
 
-#include "appdb_schema.h"
 #include "database/app_list.h"
 #include "tools/appdb/text_bytes.h"
 
@@ -117,127 +118,920 @@ void AppendApplication(Out& out, const app_record& a) {
   out << "\n    }";
 }
 
-// "/applications/3/name" from valijson's context ("<root>", "[applications]", "[3]", ...).
-std::string PointerOf(const std::vector<std::string>& context) {
-  std::string path;
-  for (const std::string& part : context) {
-    if (part == "<root>") continue;
-    std::string name = part;
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-      name = name.substr(1, name.size() - 2);
-    }
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-      name = name.substr(1, name.size() - 2);
-    }
-    path += "/" + name;
+// The reader: one pass over the text, straight into records, checking
+// the rules of docs/appdb.schema.json on the way. A schema error is
+// reported as the JSON Schema validator the rules were first checked with
+// reports it: of all errors, the one at the deepest member, and of those
+// the last in the order of a validation that visits members by name and
+// array items by index. Text that is not JSON is described by nlohmann's
+// parser, which reads it again only to say what is wrong.
+
+// A string as it stands in the text, between its quotes.
+struct Raw {
+  std::string_view text;
+  bool plain = true;  // no escape and no byte above 7Eh: the text is the bytes
+};
+
+// A number: whether it is an integer (no fraction or exponent, within 64
+// bits) and, if so, its sign and magnitude.
+struct Number {
+  bool integer = false;
+  bool negative = false;
+  uint64_t magnitude = 0;
+};
+
+// One step of a member's path: a member name or an array index.
+struct Step {
+  const char* key = nullptr;
+  size_t index = 0;
+};
+
+struct Path {
+  std::array<Step, 5> steps{};
+  size_t depth = 0;
+
+  Path Key(const char* key) const {
+    Path p = *this;
+    p.steps[p.depth++].key = key;
+    return p;
   }
-  return path.empty() ? "/" : path;
+  Path Index(size_t index) const {
+    Path p = *this;
+    p.steps[p.depth++].index = index;
+    return p;
+  }
+  std::string Pointer() const {
+    if (depth == 0) return "/";
+    std::string text;
+    for (size_t i = 0; i < depth; ++i) {
+      text += '/';
+      text += steps[i].key != nullptr ? std::string(steps[i].key) : std::to_string(steps[i].index);
+    }
+    return text;
+  }
+  // Whether other is this path or lies under it.
+  bool Holds(const Path& other) const {
+    if (other.depth < depth) return false;
+    for (size_t i = 0; i < depth; ++i) {
+      if (Compare(steps[i], other.steps[i]) != 0) return false;
+    }
+    return true;
+  }
+  static int Compare(const Step& a, const Step& b) {
+    if (a.key != nullptr && b.key != nullptr) return std::strcmp(a.key, b.key);
+    if (a.index != b.index) return a.index < b.index ? -1 : 1;
+    return 0;
+  }
+};
+
+// Of the errors a validation finds at one member, the one it finds last.
+enum Rank { kRange = 1, kType = 2, kNot = 1, kAdditional = 2, kRequired = 3 };
+
+struct SchemaError {
+  Path path;
+  int rank = 0;
+  std::string message;
+};
+
+// Whether b is the error reported in a's place.
+bool Supersedes(const SchemaError& b, const SchemaError& a) {
+  if (b.path.depth != a.path.depth) return b.path.depth > a.path.depth;
+  for (size_t i = 0; i < a.path.depth; ++i) {
+    const int c = Path::Compare(b.path.steps[i], a.path.steps[i]);
+    if (c != 0) return c > 0;
+  }
+  return b.rank >= a.rank;
 }
 
-const valijson::Schema& Schema() {
-  static const valijson::Schema* schema = [] {
-    auto* s = new valijson::Schema;
-    const json document = json::parse(kSchemaText);
-    valijson::SchemaParser parser;
-    valijson::adapters::NlohmannJsonAdapter adapter(document);
-    parser.populateSchema(adapter, *s);
-    return s;
-  }();
-  return *schema;
+constexpr const char* kTypeMessage = "Value type not permitted by 'type' constraint.";
+
+// The members an application holds, as read.
+struct VolumeIn {
+  uint16_t reserved = 0;
+  uint16_t flags = 0;
+  uint32_t id = 0;
+  uint16_t position = 0;
+  Raw name;
+  Raw server;
+  bool has_name = false, has_id = false, has_server = false, has_position = false;
+};
+struct PairIn {
+  Raw volume;
+  Raw server;
+};
+struct KeptIn {
+  uint16_t type = 0;
+  Raw data;
+};
+struct AppIn {
+  Raw name;
+  uint16_t map_type = 0;
+  int16_t entry_count = 0;
+  Raw dos_script, win_command, note;
+  bool has_name = false, has_map_type = false, has_entry_count = false, has_volumes = false,
+       has_pairs = false, has_dos_script = false, has_win_command = false, has_note = false,
+       has_kept = false;
+  std::vector<VolumeIn> volumes;
+  std::vector<PairIn> pairs;
+  std::vector<KeptIn> kept;
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-// Builds records from a document the schema accepted; every refusal names
-// the member's path.
-class Builder {
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+uint32_t Hex4(std::string_view s) {
+  uint32_t v = 0;
+  for (const char c : s) v = v * 16 + static_cast<uint32_t>(HexDigit(c));
+  return v;
+}
+
+// The string a raw string stands for (UTF-8), for a raw string the reader
+// has found well formed.
+std::string Decoded(const Raw& raw) {
+  if (raw.plain) return std::string(raw.text);
+  std::string out;
+  out.reserve(raw.text.size());
+  const std::string_view s = raw.text;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') {
+      out.push_back(s[i]);
+      continue;
+    }
+    const char e = s[++i];
+    switch (e) {
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'u': {
+        uint32_t c = Hex4(s.substr(i + 1, 4));
+        i += 4;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+          const uint32_t low = Hex4(s.substr(i + 3, 4));
+          i += 6;
+          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        }
+        AppendUtf8(out, c);
+        break;
+      }
+      default:
+        out.push_back(e);
+        break;
+    }
+  }
+  return out;
+}
+
+class Reader {
  public:
-  bool Fail(const std::string& path, const std::string& why) {
-    error_ = path + ": " + why;
+  explicit Reader(std::string_view text) : s_(text) {}
+
+  // Reads the whole text; false when it is not JSON.
+  bool Document() {
+    if (s_.size() >= 3 && s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    if (!Root()) return false;
+    Ws();
+    return pos_ == s_.size();
+  }
+
+  const std::vector<SchemaError>& errors() const { return errors_; }
+  const std::string& build_error() const { return build_error_; }
+
+ private:
+  // --- the grammar ---
+
+  void Ws() {
+    while (pos_ < s_.size()) {
+      const char c = s_[pos_];
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+      ++pos_;
+    }
+  }
+  char Peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+  bool Take(char c) {
+    if (pos_ < s_.size() && s_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
     return false;
   }
-  const std::string& error() const { return error_; }
-
-  bool TextOf(const json& value, const std::string& path, char*& out) {
-    std::string bytes;
-    std::string why;
-    if (!BytesOfJsonText(value.get_ref<const std::string&>(), bytes, why)) return Fail(path, why);
-    // Every text sits in a record of at most 65535 bytes with room for
-    // its NUL and, at most, six bytes of the record's own.
-    if (bytes.size() > 0xFFFF - 7) return Fail(path, "longer than a database record can hold");
-    out = dup_text(bytes.c_str());
+  bool Literal(std::string_view word) {
+    if (s_.substr(pos_, word.size()) != word) return false;
+    pos_ += word.size();
     return true;
   }
 
-  bool Volume(const json& v, const std::string& path, vol_entry& entry) {
-    entry.reserved = v.value("reserved", uint16_t{0});
-    entry.ref_flags = v["flags"].get<uint16_t>();
+  // A string, at its opening quote.
+  bool String(Raw& raw) {
+    ++pos_;
+    const size_t start = pos_;
+    raw.plain = true;
+    const size_t n = s_.size();
+    for (;;) {
+      if (pos_ >= n) return false;
+      const auto c = static_cast<uint8_t>(s_[pos_]);
+      if (c == '"') break;
+      if (c >= 0x20 && c < 0x7F && c != '\\') {
+        ++pos_;
+        continue;
+      }
+      raw.plain = false;
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (!Escape()) return false;
+      } else if (c >= 0x80) {
+        if (!Utf8()) return false;
+      } else {
+        ++pos_;  // 7Fh
+      }
+    }
+    raw.text = s_.substr(start, pos_ - start);
+    ++pos_;
+    return true;
+  }
+  bool Hex4At(size_t at, uint32_t& v) const {
+    if (at + 4 > s_.size()) return false;
+    v = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+      const int d = HexDigit(s_[i]);
+      if (d < 0) return false;
+      v = v * 16 + static_cast<uint32_t>(d);
+    }
+    return true;
+  }
+  bool Escape() {
+    if (pos_ + 1 >= s_.size()) return false;
+    const char e = s_[pos_ + 1];
+    if (e != 'u') {
+      pos_ += 2;
+      return e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' ||
+             e == 't';
+    }
+    uint32_t c = 0;
+    if (!Hex4At(pos_ + 2, c)) return false;
+    pos_ += 6;
+    if (c >= 0xDC00 && c <= 0xDFFF) return false;
+    if (c < 0xD800 || c > 0xDBFF) return true;
+    uint32_t low = 0;
+    if (pos_ + 1 >= s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u') return false;
+    if (!Hex4At(pos_ + 2, low) || low < 0xDC00 || low > 0xDFFF) return false;
+    pos_ += 6;
+    return true;
+  }
+  // One well-formed UTF-8 character of two to four bytes.
+  bool Utf8() {
+    const auto b = [&](size_t k) -> uint8_t {
+      return pos_ + k < s_.size() ? static_cast<uint8_t>(s_[pos_ + k]) : 0;
+    };
+    const uint8_t lead = b(0);
+    const auto in = [](uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; };
+    size_t length = 0;
+    uint8_t lo = 0x80;
+    uint8_t hi = 0xBF;
+    if (in(lead, 0xC2, 0xDF)) {
+      length = 2;
+    } else if (lead == 0xE0) {
+      length = 3, lo = 0xA0;
+    } else if (in(lead, 0xE1, 0xEC) || in(lead, 0xEE, 0xEF)) {
+      length = 3;
+    } else if (lead == 0xED) {
+      length = 3, hi = 0x9F;
+    } else if (lead == 0xF0) {
+      length = 4, lo = 0x90;
+    } else if (in(lead, 0xF1, 0xF3)) {
+      length = 4;
+    } else if (lead == 0xF4) {
+      length = 4, hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (!in(b(1), lo, hi)) return false;
+    for (size_t k = 2; k < length; ++k) {
+      if (!in(b(k), 0x80, 0xBF)) return false;
+    }
+    pos_ += length;
+    return true;
+  }
+
+  bool Digits() {
+    const size_t start = pos_;
+    while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+    return pos_ > start;
+  }
+  // A number, at its first character.
+  bool NumberValue(Number& number) {
+    const size_t start = pos_;
+    number = Number{};
+    number.negative = Take('-');
+    const size_t first = pos_;
+    if (Take('0')) {
+    } else if (Peek() >= '1' && Peek() <= '9') {
+      Digits();
+    } else {
+      return false;
+    }
+    const size_t digits_end = pos_;
+    bool fraction = false;
+    if (Take('.')) {
+      if (!Digits()) return false;
+      fraction = true;
+    }
+    if (Peek() == 'e' || Peek() == 'E') {
+      ++pos_;
+      if (!Take('+')) Take('-');
+      if (!Digits()) return false;
+      fraction = true;
+    }
+    if (!fraction) {
+      const auto [end, ec] =
+          std::from_chars(s_.data() + first, s_.data() + digits_end, number.magnitude);
+      number.integer = ec == std::errc() && end == s_.data() + digits_end &&
+                       (!number.negative || number.magnitude <= (uint64_t{1} << 63));
+    }
+    if (!number.integer) {
+      // A number beyond the range of a double is refused as nlohmann refuses it.
+      const std::string token(s_.substr(start, pos_ - start));
+      if (!std::isfinite(std::strtod(token.c_str(), nullptr))) return false;
+    }
+    return true;
+  }
+
+  // Any value, read and dropped, without recursion.
+  bool Skip() {
+    std::string& open = skip_stack_;
+    open.clear();
+    for (;;) {
+      Ws();
+      const char c = Peek();
+      bool closed = false;
+      if (c == '{' || c == '[') {
+        ++pos_;
+        Ws();
+        if (Take(c == '{' ? '}' : ']')) {
+          closed = true;
+        } else {
+          open.push_back(c == '{' ? '}' : ']');
+          if (c == '{' && !KeyColon()) return false;
+          continue;
+        }
+      } else if (!Scalar()) {
+        return false;
+      }
+      (void)closed;
+      for (;;) {
+        if (open.empty()) return true;
+        Ws();
+        if (Take(',')) {
+          if (open.back() == '}' && !KeyColon()) return false;
+          break;
+        }
+        if (!Take(open.back())) return false;
+        open.pop_back();
+      }
+    }
+  }
+  bool KeyColon() {
+    Ws();
+    Raw key;
+    if (Peek() != '"' || !String(key)) return false;
+    Ws();
+    return Take(':');
+  }
+  bool Scalar() {
+    Raw r;
+    Number n;
+    switch (Peek()) {
+      case '"':
+        return String(r);
+      case 't':
+        return Literal("true");
+      case 'f':
+        return Literal("false");
+      case 'n':
+        return Literal("null");
+      default:
+        return (Peek() == '-' || (Peek() >= '0' && Peek() <= '9')) && NumberValue(n);
+    }
+  }
+
+  // The members of an object, at its opening brace: member(key) reads
+  // each one's value.
+  template <class Member>
+  bool Members(Member member) {
+    ++pos_;
+    Ws();
+    if (Take('}')) return true;
+    for (;;) {
+      Ws();
+      Raw key;
+      if (Peek() != '"' || !String(key)) return false;
+      Ws();
+      if (!Take(':')) return false;
+      Ws();
+      if (!member(key)) return false;
+      Ws();
+      if (Take(',')) continue;
+      return Take('}');
+    }
+  }
+  // The items of an array, at its opening bracket.
+  template <class Item>
+  bool Items(Item item) {
+    ++pos_;
+    Ws();
+    if (Take(']')) return true;
+    for (size_t i = 0;; ++i) {
+      Ws();
+      if (!item(i)) return false;
+      Ws();
+      if (Take(',')) continue;
+      return Take(']');
+    }
+  }
+
+  // --- the rules ---
+
+  void Refuse(const Path& path, int rank, std::string message) {
+    errors_.push_back(SchemaError{path, rank, std::move(message)});
+  }
+  // A member given again replaces the first: what was found in the first
+  // no longer counts.
+  void Forget(const Path& path) {
+    std::erase_if(errors_, [&](const SchemaError& e) { return path.Holds(e.path); });
+  }
+
+  // A value the rules want to be a string.
+  bool StringMember(const Path& path, Raw& raw) {
+    if (Peek() == '"') return String(raw);
+    Refuse(path, kType, kTypeMessage);
+    return Skip();
+  }
+  // A value the rules want to be an integer from lo to hi; value is set
+  // when it is one.
+  bool IntegerMember(const Path& path, int64_t lo, int64_t hi, int64_t& value) {
+    const char c = Peek();
+    if (c != '-' && (c < '0' || c > '9')) {
+      Refuse(path, kType, kTypeMessage);
+      return Skip();
+    }
+    Number n;
+    if (!NumberValue(n)) return false;
+    if (!n.integer) {
+      Refuse(path, kType, kTypeMessage);
+      return true;
+    }
+    const bool below = n.negative ? n.magnitude > static_cast<uint64_t>(-lo)
+                                  : lo > 0 && n.magnitude < static_cast<uint64_t>(lo);
+    const bool above = !n.negative && n.magnitude > static_cast<uint64_t>(hi);
+    if (below || above) {
+      char text[80];
+      std::snprintf(text, sizeof text, "Expected number %s %f",
+                    below ? "greater than or equal to" : "less than or equal to",
+                    static_cast<double>(below ? lo : hi));
+      Refuse(path, kRange, text);
+      return true;
+    }
+    value = n.negative ? -static_cast<int64_t>(n.magnitude) : static_cast<int64_t>(n.magnitude);
+    return true;
+  }
+  bool Word(const Path& path, uint16_t& out) {
+    int64_t v = 0;
+    if (!IntegerMember(path, 0, 0xFFFF, v)) return false;
+    out = static_cast<uint16_t>(v);
+    return true;
+  }
+  // An array the rules want, whose items item(i) reads.
+  template <class Item>
+  bool ArrayMember(const Path& path, Item item) {
+    if (Peek() == '[') return Items(item);
+    Refuse(path, kType, kTypeMessage);
+    return Skip();
+  }
+  // Whether the object at path holds a member of no name the rules know.
+  void Additional(const Path& path, const std::string& first_unknown, bool any) {
+    if (!any) return;
+    Refuse(path, kAdditional,
+           "Object contains a property that could not be validated using 'properties' or "
+           "'additionalProperties' constraints: '" +
+               first_unknown + "'.");
+  }
+  void NoteUnknown(const Raw& key, std::string& first, bool& any) {
+    std::string name = Decoded(key);
+    if (!any || name < first) first = std::move(name);
+    any = true;
+  }
+  // Whether a member's name (as written, escapes and all) is name.
+  static bool Is(const Raw& key, std::string_view name) {
+    return key.plain ? key.text == name : Decoded(key) == name;
+  }
+  void Required(const Path& path, const char* name) {
+    Refuse(path, kRequired, std::string("Missing required property '") + name + "'.");
+  }
+
+  bool Root() {
+    Ws();
+    const Path root;
+    if (Peek() != '{') {
+      Refuse(root, kType, kTypeMessage);
+      return Skip();
+    }
+    bool has_applications = false;
+    bool any_unknown = false;
+    std::string first_unknown;
+    const Path at = root.Key("applications");
+    const bool ok = Members([&](const Raw& key) {
+      if (!Is(key, "applications")) {
+        NoteUnknown(key, first_unknown, any_unknown);
+        return Skip();
+      }
+      if (has_applications) {
+        // Only the last list counts.
+        Forget(at);
+        build_error_.clear();
+        while (app_list != nullptr) remove_app(app_list);
+      }
+      has_applications = true;
+      return ArrayMember(at, [&](size_t i) { return Application(at.Index(i), i); });
+    });
+    if (!ok) return false;
+    Additional(root, first_unknown, any_unknown);
+    if (!has_applications) Required(root, "applications");
+    return true;
+  }
+
+  bool Application(const Path& path, size_t index) {
+    if (Peek() != '{') {
+      Refuse(path, kType, kTypeMessage);
+      return Skip();
+    }
+    AppIn& a = app_;
+    a.name = a.dos_script = a.win_command = a.note = Raw{};
+    a.map_type = 0;
+    a.entry_count = 0;
+    a.has_name = a.has_map_type = a.has_entry_count = a.has_volumes = a.has_pairs =
+        a.has_dos_script = a.has_win_command = a.has_note = a.has_kept = false;
+    a.volumes.clear();
+    a.pairs.clear();
+    a.kept.clear();
+    bool any_unknown = false;
+    std::string first_unknown;
+    // Marks a member as present, forgetting what an earlier one of the
+    // same name left.
+    const auto present = [&](bool& has, const char* name) {
+      if (has) Forget(path.Key(name));
+      has = true;
+    };
+    const bool ok = Members([&](const Raw& key) {
+      if (Is(key, "name")) {
+        present(a.has_name, "name");
+        return StringMember(path.Key("name"), a.name);
+      }
+      if (Is(key, "map_type")) {
+        present(a.has_map_type, "map_type");
+        return Word(path.Key("map_type"), a.map_type);
+      }
+      if (Is(key, "entry_count")) {
+        present(a.has_entry_count, "entry_count");
+        int64_t v = 0;
+        if (!IntegerMember(path.Key("entry_count"), -32768, 32767, v)) return false;
+        a.entry_count = static_cast<int16_t>(v);
+        return true;
+      }
+      if (Is(key, "volumes")) {
+        present(a.has_volumes, "volumes");
+        a.volumes.clear();
+        const Path at = path.Key("volumes");
+        return ArrayMember(at, [&](size_t i) { return Volume(at.Index(i), a.volumes); });
+      }
+      if (Is(key, "pairs")) {
+        present(a.has_pairs, "pairs");
+        a.pairs.clear();
+        const Path at = path.Key("pairs");
+        return ArrayMember(at, [&](size_t i) { return Pair(at.Index(i), a.pairs); });
+      }
+      if (Is(key, "kept")) {
+        present(a.has_kept, "kept");
+        a.kept.clear();
+        const Path at = path.Key("kept");
+        return ArrayMember(at, [&](size_t i) { return Kept(at.Index(i), a.kept); });
+      }
+      if (Is(key, "dos_script")) {
+        present(a.has_dos_script, "dos_script");
+        return StringMember(path.Key("dos_script"), a.dos_script);
+      }
+      if (Is(key, "win_command")) {
+        present(a.has_win_command, "win_command");
+        return StringMember(path.Key("win_command"), a.win_command);
+      }
+      if (Is(key, "note")) {
+        present(a.has_note, "note");
+        return StringMember(path.Key("note"), a.note);
+      }
+      NoteUnknown(key, first_unknown, any_unknown);
+      return Skip();
+    });
+    if (!ok) return false;
+    if (a.has_dos_script && a.has_win_command) {
+      Refuse(path, kNot,
+             "Target should not validate against schema specified in 'not' constraint.");
+    }
+    Additional(path, first_unknown, any_unknown);
+    if (!a.has_name) Required(path, "name");
+    if (errors_.empty() && build_error_.empty()) Build(index);
+    return true;
+  }
+
+  bool Volume(const Path& path, std::vector<VolumeIn>& volumes) {
+    if (Peek() != '{') {
+      Refuse(path, kType, kTypeMessage);
+      volumes.emplace_back();
+      return Skip();
+    }
+    VolumeIn& v = volumes.emplace_back();
+    bool has_reserved = false;
+    bool has_flags = false;
+    bool any_unknown = false;
+    std::string first_unknown;
+    const auto present = [&](bool& has, const char* name) {
+      if (has) Forget(path.Key(name));
+      has = true;
+    };
+    const bool ok = Members([&](const Raw& key) {
+      if (Is(key, "reserved")) {
+        present(has_reserved, "reserved");
+        return Word(path.Key("reserved"), v.reserved);
+      }
+      if (Is(key, "flags")) {
+        present(has_flags, "flags");
+        return Word(path.Key("flags"), v.flags);
+      }
+      if (Is(key, "name")) {
+        present(v.has_name, "name");
+        return StringMember(path.Key("name"), v.name);
+      }
+      if (Is(key, "id")) {
+        present(v.has_id, "id");
+        int64_t id = 0;
+        if (!IntegerMember(path.Key("id"), 0, 0xFFFFFFFF, id)) return false;
+        v.id = static_cast<uint32_t>(id);
+        return true;
+      }
+      if (Is(key, "server")) {
+        present(v.has_server, "server");
+        return StringMember(path.Key("server"), v.server);
+      }
+      if (Is(key, "position")) {
+        present(v.has_position, "position");
+        return Word(path.Key("position"), v.position);
+      }
+      NoteUnknown(key, first_unknown, any_unknown);
+      return Skip();
+    });
+    if (!ok) return false;
+    Additional(path, first_unknown, any_unknown);
+    if (!has_flags) Required(path, "flags");
+    return true;
+  }
+
+  bool Pair(const Path& path, std::vector<PairIn>& pairs) {
+    PairIn& p = pairs.emplace_back();
+    if (Peek() != '{') {
+      Refuse(path, kType, kTypeMessage);
+      return Skip();
+    }
+    bool has_volume = false;
+    bool has_server = false;
+    bool any_unknown = false;
+    std::string first_unknown;
+    const auto present = [&](bool& has, const char* name) {
+      if (has) Forget(path.Key(name));
+      has = true;
+    };
+    const bool ok = Members([&](const Raw& key) {
+      if (Is(key, "volume")) {
+        present(has_volume, "volume");
+        return StringMember(path.Key("volume"), p.volume);
+      }
+      if (Is(key, "server")) {
+        present(has_server, "server");
+        return StringMember(path.Key("server"), p.server);
+      }
+      NoteUnknown(key, first_unknown, any_unknown);
+      return Skip();
+    });
+    if (!ok) return false;
+    Additional(path, first_unknown, any_unknown);
+    // Of several missing members, the last by name is the one reported.
+    if (!has_volume) {
+      Required(path, "volume");
+    } else if (!has_server) {
+      Required(path, "server");
+    }
+    return true;
+  }
+
+  bool Kept(const Path& path, std::vector<KeptIn>& kept) {
+    KeptIn& k = kept.emplace_back();
+    if (Peek() != '{') {
+      Refuse(path, kType, kTypeMessage);
+      return Skip();
+    }
+    bool has_type = false;
+    bool has_data = false;
+    bool any_unknown = false;
+    std::string first_unknown;
+    const auto present = [&](bool& has, const char* name) {
+      if (has) Forget(path.Key(name));
+      has = true;
+    };
+    const bool ok = Members([&](const Raw& key) {
+      if (Is(key, "type")) {
+        present(has_type, "type");
+        return KeptType(path.Key("type"), k.type);
+      }
+      if (Is(key, "data")) {
+        present(has_data, "data");
+        const Path at = path.Key("data");
+        if (Peek() != '"') {
+          Refuse(at, kType, kTypeMessage);
+          return Skip();
+        }
+        if (!String(k.data)) return false;
+        std::string hex;
+        if (k.data.text.empty() || !BytesOfHex(Decoded(k.data), hex)) {
+          Refuse(at, kType, "Failed to match regex specified by 'pattern' constraint.");
+        }
+        return true;
+      }
+      NoteUnknown(key, first_unknown, any_unknown);
+      return Skip();
+    });
+    if (!ok) return false;
+    Additional(path, first_unknown, any_unknown);
+    if (!has_type) {
+      Required(path, "type");
+    } else if (!has_data) {
+      Required(path, "data");
+    }
+    return true;
+  }
+  // A kept record's type: 1, or 10 to 65535.
+  bool KeptType(const Path& path, uint16_t& type) {
+    const char c = Peek();
+    bool fits = false;
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      Number n;
+      if (!NumberValue(n)) return false;
+      fits = n.integer && !n.negative &&
+             (n.magnitude == 1 || (n.magnitude >= 10 && n.magnitude <= 0xFFFF));
+      type = static_cast<uint16_t>(n.magnitude);
+    } else if (!Skip()) {
+      return false;
+    }
+    if (!fits) {
+      Refuse(path, kType, "Failed to validate against any schemas allowed by anyOf constraint.");
+    }
+    return true;
+  }
+
+  // --- the records ---
+
+  bool Fail(const Path& path, const std::string& why) {
+    build_error_ = path.Pointer() + ": " + why;
+    return false;
+  }
+
+  bool TextOf(const Raw& raw, const Path& path, char*& out) {
+    // Every text sits in a record of at most 65535 bytes with room for
+    // its NUL and, at most, six bytes of the record's own.
+    constexpr size_t kMost = 0xFFFF - 7;
+    if (raw.plain) {
+      if (raw.text.size() > kMost) return Fail(path, "longer than a database record can hold");
+      out = static_cast<char*>(alloc_or_die(static_cast<uint16_t>(raw.text.size() + 1), 1));
+      std::memcpy(out, raw.text.data(), raw.text.size());
+      return true;
+    }
+    std::string bytes;
+    std::string why;
+    if (!BytesOfJsonText(Decoded(raw), bytes, why)) return Fail(path, why);
+    if (bytes.size() > kMost) return Fail(path, "longer than a database record can hold");
+    out = static_cast<char*>(alloc_or_die(static_cast<uint16_t>(bytes.size() + 1), 1));
+    std::memcpy(out, bytes.data(), bytes.size());
+    return true;
+  }
+
+  bool FillVolume(const VolumeIn& v, const Path& path, vol_entry& entry) {
+    entry.reserved = v.reserved;
+    entry.ref_flags = v.flags;
     const uint16_t kind = vol_kind(entry.ref_flags);
     const char* needed = kind == VOL_BY_NAME ? "name" : kind == VOL_BY_ID ? "id" : "server";
-    for (const char* member : {"name", "id", "server", "position"}) {
+    const std::array<std::pair<const char*, bool>, 4> members = {{{"name", v.has_name},
+                                                                  {"id", v.has_id},
+                                                                  {"server", v.has_server},
+                                                                  {"position", v.has_position}}};
+    bool has_needed = false;
+    for (const auto& [member, present] : members) {
       const bool belongs = kind == VOL_BY_POSITION ? (std::strcmp(member, "server") == 0 ||
                                                       std::strcmp(member, "position") == 0)
                                                    : kind != 0 && std::strcmp(member, needed) == 0;
-      if (v.contains(member) && !belongs) {
-        return Fail(path + "/" + member, "not stored for a volume of flags " +
-                                             std::to_string(entry.ref_flags) +
-                                             " (the lowest of bits 1, 2, 4 decides)");
+      if (present && !belongs) {
+        return Fail(path.Key(member), "not stored for a volume of flags " +
+                                          std::to_string(entry.ref_flags) +
+                                          " (the lowest of bits 1, 2, 4 decides)");
       }
+      if (std::strcmp(member, needed) == 0) has_needed = present;
     }
     if (kind == 0) return true;
-    if (!v.contains(needed)) {
+    if (!has_needed) {
       return Fail(path, std::string("a volume of flags ") + std::to_string(entry.ref_flags) +
                             " needs \"" + needed + "\"");
     }
     if (kind == VOL_BY_ID) {
-      entry.ref_value.id = v["id"].get<uint32_t>();
+      entry.ref_value.id = v.id;
       return true;
     }
-    if (kind == VOL_BY_POSITION) entry.position = v.value("position", uint16_t{0});
-    if (!TextOf(v[needed], path + "/" + needed, entry.ref_value.text)) return false;
+    if (kind == VOL_BY_POSITION) entry.position = v.position;
+    if (!TextOf(kind == VOL_BY_NAME ? v.name : v.server, path.Key(needed), entry.ref_value.text)) {
+      return false;
+    }
     // The loader keeps no more of these than that: a longer text would not
     // come back as written.
     const size_t most = kind == VOL_BY_NAME ? 32 : 16;
     if (std::strlen(entry.ref_value.text) > most) {
-      return Fail(path + "/" + needed, "at most " + std::to_string(most) + " characters");
+      return Fail(path.Key(needed), "at most " + std::to_string(most) + " characters");
     }
     return true;
   }
 
-  bool Application(const json& j, const std::string& path) {
+  void Build(size_t index) {
     auto* a = static_cast<app_record*>(alloc_or_die(1, sizeof(app_record)));
-    const bool ok = Fill(j, path, *a);
-    if (!ok) {
+    if (!Fill(app_, Path().Key("applications").Index(index), *a)) {
       free_app(a);
-      return false;
+      return;
     }
     insert_app(a);
-    return true;
   }
 
- private:
-  bool Fill(const json& j, const std::string& path, app_record& a) {
-    if (!TextOf(j["name"], path + "/name", a.name)) return false;
-    if (std::strlen(a.name) > 0xFFFF - 3) return Fail(path + "/name", "too long for its record");
-    a.map_type = j.value("map_type", uint16_t{0});
+  bool Fill(const AppIn& j, const Path& path, app_record& a) {
+    if (!TextOf(j.name, path.Key("name"), a.name)) return false;
+    if (std::strlen(a.name) > 0xFFFF - 3) return Fail(path.Key("name"), "too long for its record");
+    a.map_type = j.map_type;
     const char* list = a.map_type == 0 ? "volumes" : "pairs";
-    for (const char* member : {"volumes", "pairs"}) {
-      if (j.contains(member) && (a.map_type > 1 || std::strcmp(member, list) != 0)) {
-        return Fail(path + "/" + member, "not stored for map_type " + std::to_string(a.map_type) +
-                                             " (volumes go with 0, pairs with 1)");
+    for (const auto& [member, present] : std::array<std::pair<const char*, bool>, 2>{
+             {{"volumes", j.has_volumes}, {"pairs", j.has_pairs}}}) {
+      if (present && (a.map_type > 1 || std::strcmp(member, list) != 0)) {
+        return Fail(path.Key(member), "not stored for map_type " + std::to_string(a.map_type) +
+                                          " (volumes go with 0, pairs with 1)");
       }
     }
-    const size_t entries = j.contains(list) ? j[list].size() : 0;
+    const size_t entries = a.map_type == 0   ? j.volumes.size()
+                           : a.map_type == 1 ? j.pairs.size()
+                                             : 0;
     if (a.map_type <= 1) {
-      if (entries > 0x7FFF) return Fail(path + "/" + list, "more entries than a count can hold");
+      if (entries > 0x7FFF) return Fail(path.Key(list), "more entries than a count can hold");
       a.entry_count = static_cast<int16_t>(entries);
       // A count below zero has no entries; it is kept as the file had it.
-      if (entries == 0 && j.contains("entry_count") && j["entry_count"].get<int>() < 0) {
-        a.entry_count = j["entry_count"].get<int16_t>();
-      } else if (j.contains("entry_count") && j["entry_count"].get<int>() != a.entry_count) {
-        return Fail(path + "/entry_count", "must be the number of " + std::string(list) + " (" +
-                                               std::to_string(entries) + ")");
+      if (entries == 0 && j.has_entry_count && j.entry_count < 0) {
+        a.entry_count = j.entry_count;
+      } else if (j.has_entry_count && j.entry_count != a.entry_count) {
+        return Fail(path.Key("entry_count"), "must be the number of " + std::string(list) + " (" +
+                                                 std::to_string(entries) + ")");
       }
     } else {
-      a.entry_count = j.value("entry_count", int16_t{0});
+      a.entry_count = j.entry_count;
     }
     if (a.map_type == 0) {
       if (a.entry_count > 0) {
@@ -246,8 +1040,8 @@ class Builder {
       }
       for (int16_t i = 0; i < a.entry_count; ++i) {
         // An entry that fails holds no text yet: free_app releases null.
-        if (!Volume(j["volumes"][static_cast<size_t>(i)], path + "/volumes/" + std::to_string(i),
-                    a.volumes[i])) {
+        if (!FillVolume(j.volumes[static_cast<size_t>(i)],
+                        path.Key("volumes").Index(static_cast<size_t>(i)), a.volumes[i])) {
           return false;
         }
       }
@@ -255,41 +1049,78 @@ class Builder {
       a.pairs = static_cast<map_pair*>(
           alloc_or_die(static_cast<uint16_t>(a.entry_count), sizeof(map_pair)));
       for (int16_t i = 0; i < a.entry_count && a.map_type == 1; ++i) {
-        const std::string at = path + "/pairs/" + std::to_string(i);
-        const json& p = j["pairs"][static_cast<size_t>(i)];
-        if (!TextOf(p["volume"], at + "/volume", a.pairs[i].volume)) return false;
-        if (!TextOf(p["server"], at + "/server", a.pairs[i].server)) return false;
+        const PairIn& p = j.pairs[static_cast<size_t>(i)];
+        if (!TextOf(p.volume, path.Key("pairs").Index(static_cast<size_t>(i)).Key("volume"),
+                    a.pairs[i].volume)) {
+          return false;
+        }
+        if (!TextOf(p.server, path.Key("pairs").Index(static_cast<size_t>(i)).Key("server"),
+                    a.pairs[i].server)) {
+          return false;
+        }
       }
     }
-    if (j.contains("dos_script")) {
+    if (j.has_dos_script) {
       a.script_kind = 0;
-      if (!TextOf(j["dos_script"], path + "/dos_script", a.script)) return false;
-    } else if (j.contains("win_command")) {
+      if (!TextOf(j.dos_script, path.Key("dos_script"), a.script)) return false;
+    } else if (j.has_win_command) {
       a.script_kind = 1;
-      if (!TextOf(j["win_command"], path + "/win_command", a.script)) return false;
+      if (!TextOf(j.win_command, path.Key("win_command"), a.script)) return false;
     }
-    if (j.contains("note") && !TextOf(j["note"], path + "/note", a.note)) return false;
-    if (j.contains("kept")) {
-      for (size_t i = 0; i < j["kept"].size(); ++i) {
-        const std::string at = path + "/kept/" + std::to_string(i);
-        const json& k = j["kept"][i];
-        std::string bytes;
-        BytesOfHex(k["data"].get_ref<const std::string&>(), bytes);
-        if (bytes.size() > 0xFFFF) return Fail(at + "/data", "more than 65535 bytes");
-        auto* kept = static_cast<kept_record*>(alloc_or_die(1, sizeof(kept_record)));
-        kept->rec_type = k["type"].get<uint16_t>();
-        kept->data_length = static_cast<uint16_t>(bytes.size());
-        kept->data = static_cast<uint8_t*>(alloc_or_die(kept->data_length, 1));
-        std::memcpy(kept->data, bytes.data(), bytes.size());
-        keep_record(&a, kept);
+    if (j.has_note && !TextOf(j.note, path.Key("note"), a.note)) return false;
+    for (size_t i = 0; i < j.kept.size(); ++i) {
+      const KeptIn& k = j.kept[i];
+      std::string bytes;
+      BytesOfHex(Decoded(k.data), bytes);
+      if (bytes.size() > 0xFFFF) {
+        return Fail(path.Key("kept").Index(static_cast<size_t>(i)).Key("data"),
+                    "more than 65535 bytes");
       }
+      auto* kept = static_cast<kept_record*>(alloc_or_die(1, sizeof(kept_record)));
+      kept->rec_type = k.type;
+      kept->data_length = static_cast<uint16_t>(bytes.size());
+      kept->data = static_cast<uint8_t*>(alloc_or_die(kept->data_length, 1));
+      std::memcpy(kept->data, bytes.data(), bytes.size());
+      keep_record(&a, kept);
     }
     return true;
   }
 
-  std::string error_;
+  std::string_view s_;
+  size_t pos_ = 0;
+  std::string skip_stack_;
+  std::vector<SchemaError> errors_;
+  std::string build_error_;
+  AppIn app_;
 };
 
+// nlohmann's description of what makes text not JSON.
+std::string NotJson(std::string_view text) {
+  struct Quiet : nlohmann::json_sax<json> {
+    bool null() override { return true; }
+    bool boolean(bool /*value*/) override { return true; }
+    bool number_integer(number_integer_t /*value*/) override { return true; }
+    bool number_unsigned(number_unsigned_t /*value*/) override { return true; }
+    bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return true; }
+    bool string(string_t& /*value*/) override { return true; }
+    bool binary(binary_t& /*value*/) override { return true; }
+    bool start_object(std::size_t /*elements*/) override { return true; }
+    bool key(string_t& /*value*/) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t /*elements*/) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& /*last_token*/,
+                     const nlohmann::detail::exception& e) override {
+      const auto* parse = dynamic_cast<const json::parse_error*>(&e);
+      message = "not JSON: byte " + std::to_string(parse != nullptr ? parse->byte : position) +
+                ": " + e.what();
+      return false;
+    }
+    std::string message;
+  } quiet;
+  json::sax_parse(text.begin(), text.end(), &quiet);
+  return quiet.message.empty() ? std::string("not JSON") : quiet.message;
+}
 }  // namespace
 
 std::string ListAsJson() {
@@ -306,36 +1137,22 @@ std::string ListAsJson() {
 }
 
 bool ListFromJson(std::string_view text, std::string& error) {
-  json document;
-  try {
-    document = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    error = "not JSON: byte " + std::to_string(e.byte) + ": " + e.what();
-    return false;
-  }
-  valijson::Validator validator;
-  valijson::ValidationResults results;
-  valijson::adapters::NlohmannJsonAdapter adapter(document);
-  if (!validator.validate(Schema(), adapter, &results)) {
-    // The deepest error names the member most precisely.
-    valijson::ValidationResults::Error e;
-    valijson::ValidationResults::Error best;
-    while (results.popError(e)) {
-      if (e.context.size() >= best.context.size()) best = e;
+  Reader reader(text);
+  const bool json_text = reader.Document();
+  if (!json_text) {
+    error = NotJson(text);
+  } else if (!reader.errors().empty()) {
+    const SchemaError* best = &reader.errors().front();
+    for (const SchemaError& e : reader.errors()) {
+      if (Supersedes(e, *best)) best = &e;
     }
-    error = PointerOf(best.context) + ": " + best.description;
-    return false;
+    error = best->path.Pointer() + ": " + best->message;
+  } else {
+    error = reader.build_error();
   }
-  Builder builder;
-  const json& apps = document["applications"];
-  for (size_t i = 0; i < apps.size(); ++i) {
-    if (!builder.Application(apps[i], "/applications/" + std::to_string(i))) {
-      error = builder.error();
-      while (app_list != nullptr) remove_app(app_list);
-      return false;
-    }
-  }
-  return true;
+  if (error.empty()) return true;
+  while (app_list != nullptr) remove_app(app_list);
+  return false;
 }
 
 }  // namespace appdb
