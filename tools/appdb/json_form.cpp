@@ -315,6 +315,83 @@ std::string Decoded(const Raw& raw) {
   return out;
 }
 
+// The bytes a raw string the reader has found well formed stands for,
+// one per character, by the rule of ByteOfCharacter.
+bool BytesOfRaw(const Raw& raw, std::string& bytes, std::string& why) {
+  bytes.clear();
+  const std::string_view s = raw.text;
+  size_t run = 0;  // start of the characters that stand for themselves
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (b != '\\' && b < 0x7F) {
+      ++i;
+      continue;
+    }
+    bytes.append(s.data() + run, i - run);
+    char32_t c = b;
+    if (b == '\\') {
+      const char e = s[i + 1];
+      i += 2;
+      switch (e) {
+        case 'b':
+          c = '\b';
+          break;
+        case 'f':
+          c = '\f';
+          break;
+        case 'n':
+          c = '\n';
+          break;
+        case 'r':
+          c = '\r';
+          break;
+        case 't':
+          c = '\t';
+          break;
+        case 'u':
+          c = Hex4(s.substr(i, 4));
+          i += 4;
+          if (c >= 0xD800 && c <= 0xDBFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (Hex4(s.substr(i + 2, 4)) - 0xDC00);
+            i += 6;
+          }
+          break;
+        default:
+          c = static_cast<unsigned char>(e);
+          break;
+      }
+    } else if (b == 0x7F) {
+      ++i;
+    } else {
+      const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      c = b & (length == 4 ? 0x07U : length == 3 ? 0x0FU : 0x1FU);
+      for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3FU);
+      i += length;
+    }
+    const int byte = ByteOfCharacter(c, why);
+    if (byte < 0) return false;
+    bytes.push_back(static_cast<char>(byte));
+    run = i;
+  }
+  bytes.append(s.data() + run, s.size() - run);
+  return true;
+}
+
+// The bytes that stand for themselves inside a string: 20h-7Eh but the
+// quote and the backslash.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (size_t b = 0x20; b < 0x7F; ++b) plain[b] = b != '"' && b != '\\';
+  return plain;
+}();
+
+// The bytes JSON allows between its tokens.
+constexpr std::array<bool, 256> kBlank = [] {
+  std::array<bool, 256> blank{};
+  blank[' '] = blank['\n'] = blank['\r'] = blank['\t'] = true;
+  return blank;
+}();
+
 class Reader {
  public:
   explicit Reader(std::string_view text) : s_(text) {}
@@ -334,11 +411,8 @@ class Reader {
   // --- the grammar ---
 
   void Ws() {
-    while (pos_ < s_.size()) {
-      const char c = s_[pos_];
-      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
-      ++pos_;
-    }
+    const size_t n = s_.size();
+    while (pos_ < n && kBlank[static_cast<uint8_t>(s_[pos_])]) ++pos_;
   }
   char Peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
   bool Take(char c) {
@@ -363,11 +437,11 @@ class Reader {
     for (;;) {
       if (pos_ >= n) return false;
       const auto c = static_cast<uint8_t>(s_[pos_]);
-      if (c == '"') break;
-      if (c >= 0x20 && c < 0x7F && c != '\\') {
+      if (kPlain[c]) {
         ++pos_;
         continue;
       }
+      if (c == '"') break;
       raw.plain = false;
       if (c < 0x20) return false;
       if (c == '\\') {
@@ -594,23 +668,23 @@ class Reader {
   }
 
   // A value the rules want to be a string.
-  bool StringMember(const Path& path, Raw& raw) {
+  bool StringMember(const Path& parent, const char* key, Raw& raw) {
     if (Peek() == '"') return String(raw);
-    Refuse(path, kType, kTypeMessage);
+    Refuse(parent.Key(key), kType, kTypeMessage);
     return Skip();
   }
   // A value the rules want to be an integer from lo to hi; value is set
   // when it is one.
-  bool IntegerMember(const Path& path, int64_t lo, int64_t hi, int64_t& value) {
+  bool IntegerMember(const Path& parent, const char* key, int64_t lo, int64_t hi, int64_t& value) {
     const char c = Peek();
     if (c != '-' && (c < '0' || c > '9')) {
-      Refuse(path, kType, kTypeMessage);
+      Refuse(parent.Key(key), kType, kTypeMessage);
       return Skip();
     }
     Number n;
     if (!NumberValue(n)) return false;
     if (!n.integer) {
-      Refuse(path, kType, kTypeMessage);
+      Refuse(parent.Key(key), kType, kTypeMessage);
       return true;
     }
     const bool below = n.negative ? n.magnitude > static_cast<uint64_t>(-lo)
@@ -621,15 +695,15 @@ class Reader {
       std::snprintf(text, sizeof text, "Expected number %s %f",
                     below ? "greater than or equal to" : "less than or equal to",
                     static_cast<double>(below ? lo : hi));
-      Refuse(path, kRange, text);
+      Refuse(parent.Key(key), kRange, text);
       return true;
     }
     value = n.negative ? -static_cast<int64_t>(n.magnitude) : static_cast<int64_t>(n.magnitude);
     return true;
   }
-  bool Word(const Path& path, uint16_t& out) {
+  bool Word(const Path& parent, const char* key, uint16_t& out) {
     int64_t v = 0;
-    if (!IntegerMember(path, 0, 0xFFFF, v)) return false;
+    if (!IntegerMember(parent, key, 0, 0xFFFF, v)) return false;
     out = static_cast<uint16_t>(v);
     return true;
   }
@@ -655,7 +729,8 @@ class Reader {
   }
   // Whether a member's name (as written, escapes and all) is name.
   static bool Is(const Raw& key, std::string_view name) {
-    return key.plain ? key.text == name : Decoded(key) == name;
+    if (key.plain) return key.text.size() == name.size() && key.text == name;
+    return Decoded(key) == name;
   }
   void Required(const Path& path, const char* name) {
     Refuse(path, kRequired, std::string("Missing required property '") + name + "'.");
@@ -717,16 +792,16 @@ class Reader {
     const bool ok = Members([&](const Raw& key) {
       if (Is(key, "name")) {
         present(a.has_name, "name");
-        return StringMember(path.Key("name"), a.name);
+        return StringMember(path, "name", a.name);
       }
       if (Is(key, "map_type")) {
         present(a.has_map_type, "map_type");
-        return Word(path.Key("map_type"), a.map_type);
+        return Word(path, "map_type", a.map_type);
       }
       if (Is(key, "entry_count")) {
         present(a.has_entry_count, "entry_count");
         int64_t v = 0;
-        if (!IntegerMember(path.Key("entry_count"), -32768, 32767, v)) return false;
+        if (!IntegerMember(path, "entry_count", -32768, 32767, v)) return false;
         a.entry_count = static_cast<int16_t>(v);
         return true;
       }
@@ -750,15 +825,15 @@ class Reader {
       }
       if (Is(key, "dos_script")) {
         present(a.has_dos_script, "dos_script");
-        return StringMember(path.Key("dos_script"), a.dos_script);
+        return StringMember(path, "dos_script", a.dos_script);
       }
       if (Is(key, "win_command")) {
         present(a.has_win_command, "win_command");
-        return StringMember(path.Key("win_command"), a.win_command);
+        return StringMember(path, "win_command", a.win_command);
       }
       if (Is(key, "note")) {
         present(a.has_note, "note");
-        return StringMember(path.Key("note"), a.note);
+        return StringMember(path, "note", a.note);
       }
       NoteUnknown(key, first_unknown, any_unknown);
       return Skip();
@@ -792,30 +867,30 @@ class Reader {
     const bool ok = Members([&](const Raw& key) {
       if (Is(key, "reserved")) {
         present(has_reserved, "reserved");
-        return Word(path.Key("reserved"), v.reserved);
+        return Word(path, "reserved", v.reserved);
       }
       if (Is(key, "flags")) {
         present(has_flags, "flags");
-        return Word(path.Key("flags"), v.flags);
+        return Word(path, "flags", v.flags);
       }
       if (Is(key, "name")) {
         present(v.has_name, "name");
-        return StringMember(path.Key("name"), v.name);
+        return StringMember(path, "name", v.name);
       }
       if (Is(key, "id")) {
         present(v.has_id, "id");
         int64_t id = 0;
-        if (!IntegerMember(path.Key("id"), 0, 0xFFFFFFFF, id)) return false;
+        if (!IntegerMember(path, "id", 0, 0xFFFFFFFF, id)) return false;
         v.id = static_cast<uint32_t>(id);
         return true;
       }
       if (Is(key, "server")) {
         present(v.has_server, "server");
-        return StringMember(path.Key("server"), v.server);
+        return StringMember(path, "server", v.server);
       }
       if (Is(key, "position")) {
         present(v.has_position, "position");
-        return Word(path.Key("position"), v.position);
+        return Word(path, "position", v.position);
       }
       NoteUnknown(key, first_unknown, any_unknown);
       return Skip();
@@ -843,11 +918,11 @@ class Reader {
     const bool ok = Members([&](const Raw& key) {
       if (Is(key, "volume")) {
         present(has_volume, "volume");
-        return StringMember(path.Key("volume"), p.volume);
+        return StringMember(path, "volume", p.volume);
       }
       if (Is(key, "server")) {
         present(has_server, "server");
-        return StringMember(path.Key("server"), p.server);
+        return StringMember(path, "server", p.server);
       }
       NoteUnknown(key, first_unknown, any_unknown);
       return Skip();
@@ -880,7 +955,7 @@ class Reader {
     const bool ok = Members([&](const Raw& key) {
       if (Is(key, "type")) {
         present(has_type, "type");
-        return KeptType(path.Key("type"), k.type);
+        return KeptType(path, "type", k.type);
       }
       if (Is(key, "data")) {
         present(has_data, "data");
@@ -909,7 +984,7 @@ class Reader {
     return true;
   }
   // A kept record's type: 1, or 10 to 65535.
-  bool KeptType(const Path& path, uint16_t& type) {
+  bool KeptType(const Path& parent, const char* key, uint16_t& type) {
     const char c = Peek();
     bool fits = false;
     if (c == '-' || (c >= '0' && c <= '9')) {
@@ -922,7 +997,8 @@ class Reader {
       return false;
     }
     if (!fits) {
-      Refuse(path, kType, "Failed to validate against any schemas allowed by anyOf constraint.");
+      Refuse(parent.Key(key), kType,
+             "Failed to validate against any schemas allowed by anyOf constraint.");
     }
     return true;
   }
@@ -944,9 +1020,9 @@ class Reader {
       std::memcpy(out, raw.text.data(), raw.text.size());
       return true;
     }
-    std::string bytes;
+    std::string& bytes = text_bytes_;
     std::string why;
-    if (!BytesOfJsonText(Decoded(raw), bytes, why)) return Fail(path, why);
+    if (!BytesOfRaw(raw, bytes, why)) return Fail(path, why);
     if (bytes.size() > kMost) return Fail(path, "longer than a database record can hold");
     out = static_cast<char*>(alloc_or_die(static_cast<uint16_t>(bytes.size() + 1), 1));
     std::memcpy(out, bytes.data(), bytes.size());
@@ -1089,6 +1165,7 @@ class Reader {
   std::string_view s_;
   size_t pos_ = 0;
   std::string skip_stack_;
+  std::string text_bytes_;  // a text's bytes, while it is copied
   std::vector<SchemaError> errors_;
   std::string build_error_;
   AppIn app_;

@@ -103,6 +103,24 @@ bool BytesOfHex(std::string_view hex, std::string& bytes) {
   return true;
 }
 
+int ByteOfCharacter(char32_t c, std::string& why) {
+  if (c == 0) {
+    why = "a text cannot hold U+0000 (it would end the text)";
+    return -1;
+  }
+  if (c < 0x80) return static_cast<int>(c);
+  const int high = HighByteOf(c);
+  if (high < 0) {
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "U+%04X is no character of code page 437 (bytes 80h-FFh); "
+                  "other bytes are written \\u00XX",
+                  static_cast<unsigned>(c));
+    why = text;
+  }
+  return high;
+}
+
 bool BytesOfJsonText(std::string_view utf8, std::string& bytes, std::string& why) {
   bytes.clear();
   bytes.reserve(utf8.size());
@@ -128,25 +146,9 @@ bool BytesOfJsonText(std::string_view utf8, std::string& bytes, std::string& why
     }
     for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
     i += length;
-    if (c == 0) {
-      why = "a text cannot hold U+0000 (it would end the text)";
-      return false;
-    }
-    if (c < 0x80) {
-      bytes.push_back(static_cast<char>(c));
-      continue;
-    }
-    const int high = HighByteOf(c);
-    if (high < 0) {
-      char text[96];
-      std::snprintf(text, sizeof text,
-                    "U+%04X is no character of code page 437 (bytes 80h-FFh); "
-                    "other bytes are written \\u00XX",
-                    static_cast<unsigned>(c));
-      why = text;
-      return false;
-    }
-    bytes.push_back(static_cast<char>(high));
+    const int byte = ByteOfCharacter(c, why);
+    if (byte < 0) return false;
+    bytes.push_back(static_cast<char>(byte));
   }
   return true;
 }

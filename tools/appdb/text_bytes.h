@@ -19,6 +19,10 @@ void AppendJsonString(std::string& out, std::string_view bytes);
 std::string HexOf(std::string_view bytes);
 bool BytesOfHex(std::string_view hex, std::string& bytes);
 
+// The byte the character c stands for; -1, with the reason, for a
+// character that stands for no byte.
+int ByteOfCharacter(char32_t c, std::string& why);
+
 // The bytes a decoded JSON string (UTF-8) stands for. False, with the
 // reason, for a character that stands for no byte.
 bool BytesOfJsonText(std::string_view utf8, std::string& bytes, std::string& why);
