@@ -211,6 +211,8 @@ TEST(AppdbLoad, RefusesJsonThatBreaksTheFormWithThePathOfTheBadMember) {
       {"{\"applications\": [{\"name\": \"a\", \"kept\": [{\"type\": 12, \"data\": \"0\"}]}]}",
        "/applications/0/kept/0/data: "},
       {"{\"applications\": [", "not JSON"},
+      // A number past every range is refused as bad JSON, never a crash.
+      {"{\"applications\": [{\"name\": \"a\", \"entry_count\": 4444445E444}]}", "not JSON"},
   };
   Scratch s;
   const std::string before = Bytes(DbBuilder().version().app("Kept", 0).map_type(0).bytes());
