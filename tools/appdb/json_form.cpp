@@ -410,9 +410,11 @@ class Reader {
  private:
   // --- the grammar ---
 
-  void Ws() {
-    const size_t n = s_.size();
-    while (pos_ < n && kBlank[static_cast<uint8_t>(s_[pos_])]) ++pos_;
+  [[gnu::always_inline]] void Ws() {
+    const char* p = s_.data() + pos_;
+    const char* const end = s_.data() + s_.size();
+    while (p != end && kBlank[static_cast<uint8_t>(*p)]) ++p;
+    pos_ = static_cast<size_t>(p - s_.data());
   }
   char Peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
   bool Take(char c) {
@@ -434,6 +436,13 @@ class Reader {
     const size_t start = pos_;
     raw.plain = true;
     const size_t n = s_.size();
+    {
+      // The run of bytes that stand for themselves, which most strings are.
+      const char* p = s_.data() + pos_;
+      const char* const end = s_.data() + n;
+      while (p != end && kPlain[static_cast<uint8_t>(*p)]) ++p;
+      pos_ = static_cast<size_t>(p - s_.data());
+    }
     for (;;) {
       if (pos_ >= n) return false;
       const auto c = static_cast<uint8_t>(s_[pos_]);
