@@ -26,11 +26,19 @@ namespace {
 constexpr int kApplications = 32767;
 
 std::unique_ptr<pc::Workstation> g_ws;
+
+// Memory-backed when the host has such a place, so that what is timed is
+// the work of writing, not the disc's.
+std::filesystem::path BenchDirectory() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
 std::string g_dir;
 
 void boot() {
   if (g_ws) return;
-  g_dir = (std::filesystem::temp_directory_path() /
+  g_dir = (BenchDirectory() /
            ("appmgr-bench-export-" + std::to_string(::getpid())))
               .string();
   std::filesystem::create_directories(g_dir);

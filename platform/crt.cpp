@@ -190,19 +190,36 @@ struct File {
     return c;
   }
 
+  // Copies n bytes into the buffer, writing it out each time it fills.
+  bool Buffer(const uint8_t* data, size_t n) {
+    while (n > 0) {
+      const size_t room = buffer.size() - pos;
+      const size_t take = std::min(room, n);
+      std::memcpy(buffer.data() + pos, data, take);
+      pos += take;
+      data += take;
+      n -= take;
+      if (pos == buffer.size()) {
+        if (!FlushWrites()) return false;
+        state = kWriting;
+      }
+    }
+    return true;
+  }
+
   bool Put(const uint8_t* data, size_t n) {
     if (!StartWriting()) return false;
-    std::vector<uint8_t> translated;
-    if (text) {
-      translated.reserve(n + n / 8 + 1);
-      for (size_t i = 0; i < n; ++i) {
-        if (data[i] == '\n') translated.push_back('\r');
-        translated.push_back(data[i]);
-      }
-      data = translated.data();
-      n = translated.size();
-    }
     if (unbuffered) {
+      std::vector<uint8_t> translated;
+      if (text) {
+        translated.reserve(n + n / 8 + 1);
+        for (size_t i = 0; i < n; ++i) {
+          if (data[i] == '\n') translated.push_back('\r');
+          translated.push_back(data[i]);
+        }
+        data = translated.data();
+        n = translated.size();
+      }
       state = kIdle;
       if ((append && RawSeek(handle, 0, 2) < 0) || !RawWrite(handle, data, n)) {
         failed = true;
@@ -210,11 +227,29 @@ struct File {
       }
       return true;
     }
+    if (!text) return Buffer(data, n);
+    // Text mode: translated straight into the buffer, each newline as
+    // CR LF, as many bytes at a time as fit even if all were newlines.
     while (n > 0) {
-      const size_t room = buffer.size() - pos;
-      const size_t take = std::min(room, n);
-      std::memcpy(buffer.data() + pos, data, take);
-      pos += take;
+      if (buffer.size() - pos < 2) {
+        if (!FlushWrites()) return false;
+        state = kWriting;
+      }
+      const size_t take = std::min(n, (buffer.size() - pos) / 2);
+      if (take == 0) {
+        // A buffer of one byte: a byte, or a CR LF, at a time.
+        static constexpr uint8_t kCrLf[2] = {'\r', '\n'};
+        if (!(data[0] == '\n' ? Buffer(kCrLf, 2) : Buffer(data, 1))) return false;
+        ++data;
+        --n;
+        continue;
+      }
+      uint8_t* out = buffer.data() + pos;
+      for (size_t i = 0; i < take; ++i) {
+        if (data[i] == '\n') *out++ = '\r';
+        *out++ = data[i];
+      }
+      pos = static_cast<size_t>(out - buffer.data());
       data += take;
       n -= take;
       if (pos == buffer.size()) {
@@ -356,15 +391,26 @@ int fputs(const char* s, File* f) {
 
 int vfprintf(File* f, const char* fmt, va_list ap) {
   if (f == nullptr || fmt == nullptr) return -1;
+  // Most lines fit a small buffer on the stack: formatted once.
+  char small[512];
   va_list copy;
   va_copy(copy, ap);
-  const int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  const int n = std::vsnprintf(small, sizeof small, fmt, copy);
   va_end(copy);
   if (n < 0) return -1;
+  if (static_cast<size_t>(n) < sizeof small) {
+    return f->Put(reinterpret_cast<const uint8_t*>(small), static_cast<size_t>(n)) ? n : -1;
+  }
   std::string text(static_cast<size_t>(n) + 1, '\0');
   std::vsnprintf(text.data(), text.size(), fmt, ap);
   text.resize(static_cast<size_t>(n));
   return f->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size()) ? n : -1;
+}
+
+int setvbuf(File* f, size_t size) {
+  if (f == nullptr || size == 0 || f->state != File::kIdle || f->pos != 0) return -1;
+  f->buffer.assign(size, 0);
+  return 0;
 }
 
 int fprintf(File* f, const char* fmt, ...) {

@@ -30,6 +30,9 @@ int fputs(const char* s, File* f);
 int fprintf(File* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 int vfprintf(File* f, const char* fmt, va_list ap) __attribute__((format(printf, 2, 0)));
 int fflush(File* f);
+// Gives a stream that has not been read or written yet a buffer of size
+// bytes; 0 when done, -1 otherwise.
+int setvbuf(File* f, size_t size);
 int fseek(File* f, long offset, int whence);  // whence: 0 set, 1 current, 2 end
 long ftell(File* f);
 int feof(File* f);

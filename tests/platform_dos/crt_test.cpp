@@ -55,6 +55,28 @@ TEST_F(Crt, TextStreamsWriteCrLfAndReadItBack) {
   crt::fclose(f);
 }
 
+// A text stream turns each newline into CR LF wherever its buffer fills,
+// whatever size the buffer was given; setvbuf works only before the
+// stream is used.
+TEST_F(Crt, TextWritesAcrossBufferEndsOfAnySize) {
+  const std::string text = "a\nbc\n\n\ndef\n" + std::string(70000, 'x') + "\n\nend";
+  std::string expected;
+  for (char c : text) {
+    if (c == '\n') expected += '\r';
+    expected += c;
+  }
+  for (size_t size : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{65536}}) {
+    crt::File* f = crt::fopen("C:\\BUF.TXT", "w");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(crt::setvbuf(f, size), 0) << size;
+    ASSERT_EQ(crt::fputs(text.substr(0, 9).c_str(), f), 0);
+    EXPECT_EQ(crt::setvbuf(f, 16), -1) << "the stream is in use";
+    ASSERT_EQ(crt::fputs(text.substr(9).c_str(), f), 0);
+    ASSERT_EQ(crt::fclose(f), 0);
+    EXPECT_EQ(ReadHost(C() / "BUF.TXT"), expected) << size;
+  }
+}
+
 TEST_F(Crt, TextReadsKeepLoneCarriageReturnsAndStopAtCtrlZ) {
   struct Case {
     std::string on_disc;

@@ -53,8 +53,9 @@ void merge_databases();
 void copy_database();
 void export_database();
 
-// Writes the list in the export's readable format to f. false when a write
-// failed.
+// Writes the list in the export's readable format to f, a file opened in
+// binary mode: the lines end with CR LF as a DOS text file's do. false
+// when a write failed.
 bool export_list(crt::File* f);
 
 // The export file at path: 0 written, 1 the file could not be created, 2 a
