@@ -737,9 +737,12 @@ class Reader {
     any = true;
   }
   // Whether a member's name (as written, escapes and all) is name.
-  static bool Is(const Raw& key, std::string_view name) {
-    if (key.plain) return key.text.size() == name.size() && key.text == name;
-    return Decoded(key) == name;
+  // (A name of known length compares without a call.)
+  template <size_t N>
+  static bool Is(const Raw& key, const char (&name)[N]) {
+    if (key.plain)
+      return key.text.size() == N - 1 && std::memcmp(key.text.data(), name, N - 1) == 0;
+    return Decoded(key) == std::string_view(name, N - 1);
   }
   void Required(const Path& path, const char* name) {
     Refuse(path, kRequired, std::string("Missing required property '") + name + "'.");
