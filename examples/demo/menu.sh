@@ -18,6 +18,10 @@ rm -f "$scratch"/workstation.state.toml "$scratch"/workstation.state.toml.lock
 tool=("$bin/tools/workstation" --file "$scratch/workstation.toml")
 "${tool[@]}" batch 'C:\MENU.BAT' "$@"
 status=$?
+# Escape in the menu is how the loop ends: APPMENU /B leaves ERRORLEVEL 2,
+# which MENU.BAT's IF ERRORLEVEL 1 GOTO END takes to its end. That is the
+# demo ending as it should; any other ending keeps its status.
+if [ "$status" -eq 2 ]; then status=0; fi
 echo
 echo "demo: the workstation as the menu left it:"
 "${tool[@]}" show

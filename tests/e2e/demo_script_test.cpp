@@ -108,7 +108,7 @@ TEST(DemoMenuLoop, TheDemoScriptLeavesTheCommittedDemoAsItIs) {
                   ShellQuote((kDemo / "menu.sh").string()) + " 2>&1; echo \"status=$?\"");
   EXPECT_NE(out.find("The menu has ended."), std::string::npos) << out;
   EXPECT_NE(out.find("demo: the workstation as the menu left it:"), std::string::npos) << out;
-  EXPECT_NE(out.find("status=2"), std::string::npos) << out;
+  EXPECT_NE(out.find("status=0"), std::string::npos) << "Escape is the demo's good end\n" << out;
   EXPECT_EQ(Snapshot(kDemo), before) << "the committed demo changed";
   EXPECT_EQ(fs::exists(kDemo / "workstation.state.toml"), had_state);
 }

@@ -38,14 +38,15 @@ workstation --help >/dev/null || fail "workstation --help failed"
 # files as they were.
 chmod -R a-w "$prefix/share/appmanager/demo"
 before="$(cd "$prefix/share/appmanager/demo" && find . -type f -exec md5sum {} + | sort)"
-# Escape in the menu ends the loop: MENU.BAT's IF ERRORLEVEL 1 sees
-# appmenu's 2, which is then the batch run's status.
+# Escape in the menu ends the loop (MENU.BAT's IF ERRORLEVEL 1 sees
+# appmenu's 2), which the demo reports as a good end.
 demo_status=0
 HOME="$scratch/home" XDG_STATE_HOME="$scratch/state" WORKSTATION_HEADLESS=1 \
   WORKSTATION_KEYS='{Esc}' appmanager-demo </dev/null >"$scratch/demo.out" 2>&1 || demo_status=$?
 copy="$scratch/state/appmanager/demo"
 [ -f "$copy/workstation.toml" ] || { cat "$scratch/demo.out"; fail "appmanager-demo made no per-user copy"; }
-[ "$demo_status" -eq 2 ] || { cat "$scratch/demo.out"; fail "the demo's menu loop ended with $demo_status, not 2"; }
+[ "$demo_status" -eq 0 ] || { cat "$scratch/demo.out"; fail "the demo's menu loop ended with $demo_status, not 0"; }
+grep -q 'The menu has ended' "$scratch/demo.out" || { cat "$scratch/demo.out"; fail "the menu loop did not run"; }
 [ -f "$copy/discs/encyc94/ENCYC/ENCYC.COM" ] || fail "the demo's DOS program is not on the copy's disc"
 after="$(cd "$prefix/share/appmanager/demo" && find . -type f -exec md5sum {} + | sort)"
 [ "$before" = "$after" ] || fail "the installed demo was written"

@@ -84,8 +84,15 @@ Reach ReadReach(pc::Workstation& w) {
     letters[d].letter = static_cast<char>('A' + d);
     if (pc::dos::Drive* drive = dos.drive(d)) {
       used[d] = true;
-      letters[d].has_files = true;
-      letters[d].host = drive->Describe();
+      // The host folder behind the drive's root; a CD-ROM drive without a
+      // disc, or with a disc image, has none.
+      pc::dos::DosName root;
+      root.drive = d;
+      std::string host;
+      if (drive->HostPath(root, host) == pc::dos::kOk) {
+        letters[d].has_files = true;
+        letters[d].host = host;
+      }
     }
   }
   for (const CdLetter& cd : MscdexLetters()) {

@@ -22,8 +22,8 @@ struct DiscView {
 struct LetterView {
   char letter = 'A';
   enum class Kind { kLocal, kCdRom, kNetWare } kind = Kind::kLocal;
-  bool has_files = false;  // DOS reaches files through the letter
-  std::string host;        // where they are, for people
+  bool has_files = false;  // the letter's files are a host folder
+  std::string host;        // that folder
   // CD-ROM drives: the driver's device name, and for a Tavix unit its
   // number and the disc it reaches now (none: unassigned, empty or out of
   // reach).
