@@ -23,6 +23,17 @@ constexpr std::array<int, 14> kRegisterIds = {
 
 uint32_t Linear(uint16_t seg, uint16_t off) { return PhysicalMake(seg, off); }
 
+// Whether a key read served for the program gave it the end key: BIOS
+// 00h/10h, or DOS 01h, 07h, 08h and 06h with DL=FFh.
+bool ReadTheEndKey(uint8_t vector, uint16_t ax_before, const Regs& r) {
+  const auto function = static_cast<uint8_t>(ax_before >> 8);
+  if ((r.ax & 0xFF) != kEndProgramKey) return false;
+  if (vector == 0x16) return function == 0x00 || function == 0x10;
+  if (vector != 0x21) return false;
+  if (function == 0x06) return !r.zero;
+  return function == 0x01 || function == 0x07 || function == 0x08;
+}
+
 }  // namespace
 
 Engine::Engine(Session& session, Machine& machine) : session_(&session), machine_(&machine) {
@@ -235,6 +246,13 @@ void Engine::Serve(uint8_t vector, X86Registers x, bool stacked) {
   serving_ = false;
 
   if (end_requested_) {
+    uc_emu_stop(uc_);
+    return;
+  }
+  if (ReadTheEndKey(vector, x.ax, r)) {
+    // A program waiting for a key is ended by the end key as one that
+    // computes is: the key never reaches it.
+    ended_by_key_ = true;
     uc_emu_stop(uc_);
     return;
   }

@@ -172,3 +172,18 @@ TEST_F(X86Test, EndKeyEndsAHungProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end key also ends a program that is waiting for a key, and never
+// reaches it: KEYS.COM shows what it reads until Esc.
+TEST_F(X86Test, EndKeyEndsAProgramWaitingForAKey) {
+  Install({"KEYS.COM"});
+  BootWith("", "a{Ctrl-\\}b{Esc}");
+  const pc::Regs r = Exec("C:\\KEYS.COM");
+  EXPECT_FALSE(r.carry);
+  EXPECT_EQ(ReturnCode(), 0x0100);
+  EXPECT_EQ(Row(0), "a:1E");
+}
+
+}  // namespace
