@@ -7,7 +7,8 @@
 // moves one row and the note changes), Downs that scroll the view one row,
 // Downs near the end of the list, and End.
 // Targets: every Down inside a page at most 42 bytes, the first included;
-// a Down near the end and End each at most 2 times a Down at the top.
+// a Down near the end and End each at most 2 times a Down at the top, and
+// End at most 2 times a Page Down at the top (both draw a new page).
 // Beside the bytes of a Down the cells it changed are printed: the two
 // marker cells and the note characters that changed.
 
@@ -143,6 +144,8 @@ int main() {
     Add(KEY_END, 1, "end");
     Add(KEY_UP, 10, nullptr);
     Add(KEY_DOWN, 10, "down near the end");
+    Add(KEY_HOME, 1, nullptr);
+    Add(KEY_PGDN, 1, "page down at the top");
   }
   Add(KEY_ENTER, 1, nullptr);
   KeySetFilter(OnKey);
@@ -195,6 +198,10 @@ int main() {
               top, near_end, end);
   targets.RatioAtMost("Down near the end (us)", near_end, top, 2);
   targets.RatioAtMost("End (us)", end, top, 2);
+  // End and Page Down both bring a new page into the window: the same
+  // work at the end of the list as at its top.
+  const double page_down = Median(times("page down at the top"));
+  targets.RatioAtMost("End against a Page Down at the top (us)", end, page_down, 2);
   WinCloseAll(1);
   bench::FreeList();
   station.reset();
