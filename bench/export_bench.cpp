@@ -38,9 +38,7 @@ std::string g_dir;
 
 void boot() {
   if (g_ws) return;
-  g_dir = (BenchDirectory() /
-           ("appmgr-bench-export-" + std::to_string(::getpid())))
-              .string();
+  g_dir = (BenchDirectory() / ("appmgr-bench-export-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(g_dir);
   pc::BootConfig config;
   config.description_text = "[dos]\ncurrent_drive = \"C\"\n[drives]\nC = \"" + g_dir + "\"\n";
