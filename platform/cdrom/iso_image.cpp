@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/cdrom/cd_drive.h"
 #include "platform/dos/names.h"
@@ -72,6 +73,7 @@ class Iso {
 struct Limits {
   uint64_t image_size = 0;
   size_t entries = 0;  // counted so far
+  int fd = -1;         // the image, for checking directories before the library reads them
 };
 
 // True when a directory of size bytes at sector lsn lies inside the image
@@ -80,6 +82,43 @@ bool Plausible(const Limits& limits, int64_t lsn, uint64_t size) {
   constexpr uint64_t kMaxDirectory = 16 << 20;
   return lsn >= 0 && size <= kMaxDirectory &&
          static_cast<uint64_t>(lsn) * ISO_BLOCKSIZE + size <= limits.image_size;
+}
+
+// True when every record of the directory at sector lsn, size bytes long,
+// lies whole inside its sector with its name inside the record. The library
+// trusts the lengths a record gives, so a directory that breaks them is not
+// handed to it at all.
+bool WellFormedDirectory(const Limits& limits, int64_t lsn, uint64_t size) {
+  std::vector<uint8_t> bytes(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t r = ::pread(limits.fd, bytes.data() + got, size - got,
+                              static_cast<off_t>(static_cast<uint64_t>(lsn) * ISO_BLOCKSIZE + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  constexpr size_t kFixedPart = 33;  // the record before its name
+  size_t at = 0;
+  while (at < size) {
+    const size_t in_sector = at % ISO_BLOCKSIZE;
+    const size_t length = bytes[at];
+    if (length == 0) {  // the rest of the sector is padding
+      at += ISO_BLOCKSIZE - in_sector;
+      continue;
+    }
+    if (length < kFixedPart || in_sector + length > ISO_BLOCKSIZE || at + length > size) {
+      return false;
+    }
+    if (kFixedPart + bytes[at + 32] > length) return false;
+    at += length;
+  }
+  return true;
+}
+
+// Whether a directory may be read: inside the image and well formed.
+bool Readable(const Limits& limits, int64_t lsn, uint64_t size) {
+  return Plausible(limits, lsn, size) && WellFormedDirectory(limits, lsn, size);
 }
 
 void ReadTree(iso9660_t* iso, const std::string& path, int depth, Limits& limits, Node& dir) {
@@ -100,7 +139,7 @@ void ReadTree(iso9660_t* iso, const std::string& path, int depth, Limits& limits
     PackTime(st->tm, child.entry.time, child.entry.date);
     if (st->type == iso9660_stat_s::_STAT_DIR) {
       child.entry.attributes = dos::kAttrDirectory;
-      if (Plausible(limits, st->lsn, st->size)) {
+      if (Readable(limits, st->lsn, st->size)) {
         ReadTree(iso, path + st->filename + "/", depth + 1, limits, child);
       }
     } else {
@@ -306,8 +345,9 @@ std::shared_ptr<dos::Drive> MakeImageDrive(const std::string& path, std::string&
   root.entry.attributes = dos::kAttrDirectory;
   Limits limits;
   limits.image_size = static_cast<uint64_t>(st.st_size);
+  limits.fd = fd;
   iso9660_stat_t* top = iso9660_ifs_stat(iso->get(), "/");
-  const bool readable = top != nullptr && Plausible(limits, top->lsn, top->size);
+  const bool readable = top != nullptr && Readable(limits, top->lsn, top->size);
   iso9660_stat_free(top);
   if (readable) ReadTree(iso->get(), "/", 0, limits, root);
   return std::make_shared<ImageDrive>(path, std::move(shared_fd), std::move(root),
