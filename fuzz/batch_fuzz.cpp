@@ -1,7 +1,8 @@
 // Feeds arbitrary text to the command interpreter as a batch file on a
 // fresh workstation: whatever the lines, the run ends (a loop stops at a
-// line budget), every file it touches is one of the workstation's, and
-// nothing is started on the host (the description lists no programs).
+// line budget, a program the file starts at a bound on its run), every
+// file it touches is one of the workstation's, and nothing is started on
+// the host (the description lists no programs).
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/command/interpreter.h"
+#include "platform/cpu/x86.h"
 #include "platform/workstation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<pc::Workstation> ws = fuzz::BootWorkstation("");
   pc::command::Interpreter in;
   in.set_line_budget(400);
+  // A batch file can make any bytes a program (COPY T.BAT X.COM) and start
+  // it: x86 code no one wrote may loop for ever, so it gets a few slices.
+  pc::SetX86SliceBudget(8);
   // PAUSE and DEL's question end the run when they want a key: the
   // workstation has none to give.
   fuzz::RunProgramCode([&] {

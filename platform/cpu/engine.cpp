@@ -23,6 +23,26 @@ constexpr std::array<int, 14> kRegisterIds = {
 
 uint32_t Linear(uint16_t seg, uint16_t off) { return PhysicalMake(seg, off); }
 
+// What is left of the bound SetX86SliceBudget set; bounded says whether
+// there is one.
+struct SliceBudget {
+  bool bounded = false;
+  uint64_t left = 0;
+};
+SliceBudget& Budget() {
+  static SliceBudget budget;
+  return budget;
+}
+
+// Takes one slice; false once none is left.
+bool TakeSlice() {
+  SliceBudget& b = Budget();
+  if (!b.bounded) return true;
+  if (b.left == 0) return false;
+  --b.left;
+  return true;
+}
+
 // Whether a key read served for the program gave it the end key: BIOS
 // 00h/10h, or DOS 01h, 07h, 08h and 06h with DL=FFh.
 bool ReadTheEndKey(uint8_t vector, uint16_t ax_before, const Regs& r) {
@@ -108,6 +128,10 @@ X86Outcome Engine::Run(const X86Registers& start) {
   WriteRegisters(start);
   X86Outcome outcome;
   for (;;) {
+    if (!TakeSlice()) {
+      outcome.ended_from_keyboard = true;
+      return outcome;
+    }
     const X86Registers at = ReadRegisters();
     const uc_err e = uc_emu_start(uc_, Linear(at.cs, at.ip), kNowhere, 0, 0);
     if (failure_) std::rethrow_exception(failure_);
@@ -327,3 +351,9 @@ void Engine::OnOut(uc_engine*, uint32_t port, int size, uint32_t value, void* se
 }
 
 }  // namespace pc::cpu
+
+namespace pc {
+
+void SetX86SliceBudget(uint64_t slices) { cpu::Budget() = cpu::SliceBudget{slices != 0, slices}; }
+
+}  // namespace pc

@@ -68,6 +68,13 @@ void X86RaiseBreak();
 // runs. Without a running program it does nothing.
 void X86CodeWritten(uint32_t linear, uint32_t size);
 
+// Bounds how long x86 code may run from now on, in the emulator's time
+// slices (about one clock tick each) summed over every program; once they
+// are spent, a running program ends as the end key ends it, and so does
+// every later one at once. 0 takes the bound away. For runs of code that no
+// one wrote, such as a fuzzer's.
+void SetX86SliceBudget(uint64_t slices);
+
 // The key that ends a hung x86 program from the terminal: Ctrl-\ (1Ch).
 inline constexpr uint8_t kEndProgramKey = 0x1C;
 

@@ -187,3 +187,20 @@ TEST_F(X86Test, EndKeyEndsAProgramWaitingForAKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bound on the time x86 code may run ends a program that never stops as
+// the end key would, and every later one at once until it is taken away.
+TEST_F(X86Test, SliceBudgetEndsAProgramThatNeverStops) {
+  Install({"HANG.COM"});
+  BootWith();
+  pc::SetX86SliceBudget(3);
+  Exec("C:\\HANG.COM");
+  EXPECT_EQ(ReturnCode(), 0x0100);
+  Exec("C:\\HANG.COM");
+  EXPECT_EQ(ReturnCode(), 0x0100);
+  pc::SetX86SliceBudget(0);
+}
+
+}  // namespace
