@@ -32,8 +32,9 @@ int16_t FreeDrive(uint8_t drive) {
   return NwDirHandleFree(handle);
 }
 
-// Steps 5 to 9 of NwDriveMap, with the PATH copy loaded and the connection
-// made preferred.
+// The mapping work of NwDriveMap once the PATH copy is loaded and the
+// connection made preferred: the letter chosen, the drive mapped or freed,
+// and the search path brought in step.
 int16_t MapWithPath(uint16_t connection, uint8_t base_drive, const char* path, uint8_t type,
                     uint16_t order, char* letter, char* search, size_t search_size) {
   const char last_local = static_cast<char>('A' + NwLocalDrives() - 1);

@@ -9,7 +9,8 @@
 
 namespace pc {
 
-bool ReplaceHostFile(const std::string& path, const std::string& bytes, std::string& error) {
+bool ReplaceHostFile(const std::string& path, const std::string& bytes, std::string& error,
+                     unsigned mode) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -19,7 +20,8 @@ bool ReplaceHostFile(const std::string& path, const std::string& bytes, std::str
   for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
     temp = dir + (slash == std::string::npos ? "/" : "") + "." + base + ".new-" +
            std::to_string(random());
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                static_cast<mode_t>(mode));
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {

@@ -10,6 +10,9 @@ namespace pc {
 
 // False, with the reason, when the file could not be replaced; the old
 // file is then as it was.
-bool ReplaceHostFile(const std::string& path, const std::string& bytes, std::string& error);
+// The fresh file is created exclusively, never through a link, with the
+// permissions of mode.
+bool ReplaceHostFile(const std::string& path, const std::string& bytes, std::string& error,
+                     unsigned mode = 0644);
 
 }  // namespace pc

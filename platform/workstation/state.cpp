@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/host_file.h"
+
 namespace pc {
 
 namespace {
@@ -141,19 +143,6 @@ bool ReadExisting(const std::string& path, std::string& text) {
   return n == 0;
 }
 
-// Creates path for writing: exclusively, never through a link. A file left
-// by an earlier run of this process id (the directory is the user's alone,
-// so nothing else can be there) is removed first.
-int CreateFresh(const std::string& path) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
-    if (::unlink(path.c_str()) != 0) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 }  // namespace
 
 void RegisterStateSection(StateSection section) {
@@ -265,37 +254,8 @@ bool WriteState(const std::string& path, const std::vector<std::string>& environ
   std::string existing;
   if (ReadExisting(path, existing) && existing == body) return true;
 
-  const std::string temp = path + ".tmp." + std::to_string(::getpid());
-  const int fd = CreateFresh(temp);
-  if (fd < 0) {
-    error = "cannot write " + temp + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (done < body.size()) {
-    const ssize_t w = ::write(fd, body.data() + done, body.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(w);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // The rename itself reaches the disc with the directory.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  // Only the user may read the state: it holds the interpreter's environment.
+  return ReplaceHostFile(path, body, error, 0600);
 }
 
 bool RemoveState(const std::string& path, std::string& error) {
