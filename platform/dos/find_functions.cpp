@@ -38,7 +38,19 @@ Error Entries(Drive& drive, const DosName& dir, std::vector<DirEntry>& out) {
       out.push_back(std::move(v));
     }
   } else {
+    // Both carry the time and date of the directory itself, as its entry
+    // in the parent shows them.
     DirEntry dot;
+    std::vector<DirEntry> siblings;
+    if (drive.List(dir.Parent(), siblings) == kOk) {
+      const std::string leaf = dir.Leaf();
+      const auto self = std::find_if(siblings.begin(), siblings.end(),
+                                     [&leaf](const DirEntry& e) { return e.name == leaf; });
+      if (self != siblings.end()) {
+        dot.time = self->time;
+        dot.date = self->date;
+      }
+    }
     dot.attributes = kAttrDirectory;
     dot.name = ".";
     out.push_back(dot);

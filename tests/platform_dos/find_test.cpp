@@ -132,8 +132,9 @@ TEST_F(DosFind, TheDtaHoldsTheEntryFound) {
     tm.tm_isdst = -1;
     return std::mktime(&tm);
   }();
-  fs::last_write_time(C() / "Docs/B.DOC", fs::file_time_type::clock::from_sys(
-                                              std::chrono::system_clock::from_time_t(when)));
+  const auto stamp =
+      fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(when));
+  fs::last_write_time(C() / "Docs/B.DOC", stamp);
   // The DTA starts at the program's PSP:0080h.
   EXPECT_EQ(Dta(), pc::RealMake(ws_->dos().current_psp(), 0x80));
   const pc::RealPtr mine = pc::TransferBuffer().address + 0x400;
@@ -149,6 +150,15 @@ TEST_F(DosFind, TheDtaHoldsTheEntryFound) {
   EXPECT_EQ(v.Get<FindLayout::Date>(), ((1994 - 1980) << 9) | (7 << 5) | 15);
   EXPECT_EQ(v.Get<FindLayout::Time>(), (13 << 11) | (45 << 5) | 15);
   EXPECT_EQ(v.GetBytes<FindLayout::Name>(), std::string("B.DOC\0\0\0\0\0\0\0\0", 13));
+
+  // "." and ".." carry the time and date of the directory searched.
+  fs::last_write_time(C() / "Docs", stamp);
+  for (const char* dots : {"\\DOCS\\.", "\\DOCS\\.."}) {
+    ASSERT_FALSE(CallWithName(0x4E00, dots, 0x10).carry) << dots;
+    EXPECT_EQ(v.Get<FindLayout::Attributes>(), 0x10) << dots;
+    EXPECT_EQ(v.Get<FindLayout::Date>(), ((1994 - 1980) << 9) | (7 << 5) | 15) << dots;
+    EXPECT_EQ(v.Get<FindLayout::Time>(), (13 << 11) | (45 << 5) | 15) << dots;
+  }
 
   ASSERT_FALSE(CallWithName(0x4E00, "RO.TXT").carry);
   EXPECT_EQ(v.Get<FindLayout::Attributes>(), 0x21);  // read-only, archive
