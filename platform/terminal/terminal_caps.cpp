@@ -61,7 +61,11 @@ TerminalCaps ChooseTerminalCaps(const std::string& term, const std::string& code
                                 bool no_color) {
   TerminalCaps caps;
   caps.usable = false;
-  if (term.empty()) return caps;
+  const std::string quoted = "\"" + term + "\"";
+  if (term.empty()) {
+    caps.why_unusable = "TERM is not set, so the screen cannot be shown";
+    return caps;
+  }
   // setupterm wants a descriptor to ask for the window size; /dev/null
   // keeps it from touching the real terminal.
   const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -69,10 +73,12 @@ TerminalCaps ChooseTerminalCaps(const std::string& term, const std::string& code
   TERMINAL* previous = cur_term;
   if (setupterm(term.c_str(), fd >= 0 ? fd : 1, &err) != 0) {
     if (fd >= 0) ::close(fd);
+    caps.why_unusable = "no terminfo entry for the terminal type " + quoted;
     return caps;
   }
   const std::string cup = Cap("cup");
   caps.usable = !cup.empty() && !Flag("hc") && !Flag("gn");
+  if (!caps.usable) caps.why_unusable = "the terminal type " + quoted + " cannot place the cursor";
 
   const int colours = Number("colors");
   const bool has_setaf = !Cap("setaf").empty() || !Cap("setf").empty();
@@ -106,7 +112,11 @@ TerminalCaps ChooseTerminalCaps(const std::string& term, const std::string& code
   caps.moves_to_column = Cap("hpa") == "\x1b[%i%p1%dG";
   caps.moves_to_row = Cap("vpa") == "\x1b[%i%p1%dd";
   caps.backspace_left = Cap("cub1") == "\b" && !Flag("bw");
-  if (cup != "\x1b[%i%p1%d;%p2%dH") caps.usable = false;
+  if (caps.usable && cup != "\x1b[%i%p1%d;%p2%dH") {
+    caps.usable = false;
+    caps.why_unusable =
+        "the terminal type " + quoted + " does not place the cursor as ANSI terminals do";
+  }
 
   TERMINAL* ours = cur_term;
   set_curterm(previous);

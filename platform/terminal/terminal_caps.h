@@ -23,6 +23,9 @@ struct TerminalCaps {
   // False when the terminal cannot place the cursor (no terminfo entry,
   // `dumb`, a hard-copy terminal): the screen cannot be shown on it.
   bool usable = true;
+  // Why not, when it is not: a line for people, under 70 columns, naming
+  // the terminal type.
+  std::string why_unusable;
   ColourDepth colours = ColourDepth::kSixteen;
   Charset charset = Charset::kUtf8;
   bool bold = true, underline = true, reverse = true, blink = true;

@@ -83,9 +83,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(Machine& m,
   if (!caps.usable) {
     // Refused before anything is written to the terminal.
     ::close(fd);
-    const char* term = std::getenv("TERM");
-    *refused = std::string("workstation: the terminal type \"") + (term != nullptr ? term : "") +
-               "\" cannot place the cursor, so the screen cannot be shown on it";
+    *refused = "workstation: " + caps.why_unusable;
     return nullptr;
   }
   if (!tty::Begin(fd)) {

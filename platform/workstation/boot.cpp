@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/command/programs_section.h"
 #include "platform/dos/dos.h"
@@ -243,7 +244,11 @@ std::unique_ptr<Workstation> Workstation::Boot(const BootConfig& config) {
   int status = exit_status::kConfiguration;
   std::unique_ptr<Workstation> w = TryBoot(config, error, &status);
   if (!w) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    // Every message of the workstation layer names it, as a program's own
+    // messages name the program.
+    constexpr std::string_view kPrefix = "workstation: ";
+    const bool named = std::string_view(error).substr(0, kPrefix.size()) == kPrefix;
+    std::fprintf(stderr, "%s%s\n", named ? "" : kPrefix.data(), error.c_str());
     std::exit(status);
   }
   return w;

@@ -95,6 +95,7 @@ TEST(HostOptions, WorkstationFailuresHaveStatusesOfTheirOwn) {
     ProgramRun run("[no_such_table]\nx = 1\n");
     const auto r = run.Run("appmenu", {});
     EXPECT_EQ(r.status, 78) << r.err;
+    EXPECT_EQ(r.err.rfind("workstation: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("workstation.toml"), std::string::npos) << r.err;
   }
 }

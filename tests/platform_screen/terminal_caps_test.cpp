@@ -18,6 +18,27 @@ namespace {
 using pc::Charset;
 using pc::ColourDepth;
 
+// A terminal that cannot show the screen is refused with one line that says
+// why, short enough for the narrowest terminal.
+TEST(TerminalCaps, AnUnusableTerminalSaysWhy) {
+  const struct {
+    const char* term;
+    const char* why;
+  } cases[] = {
+      {"dumb", "the terminal type \"dumb\" cannot place the cursor"},
+      {"no-such-terminal-type",
+       "no terminfo entry for the terminal type \"no-such-terminal-type\""},
+      {"", "TERM is not set, so the screen cannot be shown"},
+  };
+  for (const auto& c : cases) {
+    const pc::TerminalCaps caps = pc::ChooseTerminalCaps(c.term, "UTF-8", false);
+    EXPECT_FALSE(caps.usable) << c.term;
+    EXPECT_EQ(caps.why_unusable, c.why) << c.term;
+    EXPECT_LE(std::string("workstation: ").size() + caps.why_unusable.size(), 80u) << c.term;
+  }
+  EXPECT_EQ(pc::ChooseTerminalCaps("xterm", "UTF-8", false).why_unusable, "");
+}
+
 TEST(TerminalCaps, ChosenFromTerminfoEntriesAndLocales) {
   struct Case {
     const char* term;
