@@ -3,7 +3,9 @@
 // from a shell.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/crt.h"
@@ -122,11 +124,16 @@ TEST_F(RunningPrograms, ScriptedKeysRunningOutEndTheProgramAndStillSaveTheState)
 }
 
 TEST_F(RunningPrograms, ARunWaitsWhileAnotherHoldsTheWorkstation) {
-  // flock(1) holds the lock for a moment; the run starts only after it.
+  // flock(1) holds the lock for a second from the moment it says so; the
+  // run starts while it is held and goes on only after it.
   const std::string lock = state_.string() + ".lock";
-  const std::string cmd = "flock '" + lock + "' sleep 0.3 &";
+  const fs::path held = dir_.path() / "held";
+  const std::string cmd = "flock '" + lock + "' sh -c 'touch \"" + held.string() + "\"; sleep 1' &";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  ASSERT_EQ(std::system("sleep 0.1"), 0);
+  for (int i = 0; i < 1000 && !fs::exists(held); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(held)) << "flock did not take the lock";
   EXPECT_EXIT(Run("C:\\APPMENU.EXE", {}, CheckingMain), testing::ExitedWithCode(9),
               "waiting for another program");
 }
