@@ -157,6 +157,40 @@ TEST(AppdbCheck, StatusAndDifferences) {
   EXPECT_NE(missing.err.find("nosuch.dat: cannot be opened"), std::string::npos) << missing.err;
 }
 
+// The bytes of a file reach check's messages only as text a terminal shows:
+// a control byte (an escape sequence, a bell, a line break) is written \xNN.
+TEST(AppdbCheck, MessagesCarryNoControlBytesOfTheFile) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    int status;
+    std::string said;
+  } cases[] = {
+      {"garbage that starts with an escape sequence",
+       DbBuilder()
+           .raw(std::string("\x1B[2J\a\r\nGARBAGE\x7F\x01", 14) + std::string(30, 'x'))
+           .bytes(),
+       2, "\"\\x1B[2J\" is no version it reads"},
+      {"an application whose name holds control bytes, out of name order",
+       DbBuilder().version().app("B\x1B]0;x\a", 0).map_type(0).app("A", 0).map_type(0).bytes(), 1,
+       "reordered: application \"B\\x1B]0;x\\x07\""},
+  };
+  Scratch s;
+  for (const Case& c : cases) {
+    s.Write("db.dat", c.file);
+    const Result r = s.Run("check db.dat");
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
+    const std::string all = r.out + r.err;
+    EXPECT_NE(all.find(c.said), std::string::npos) << c.what << ": no " << c.said << " in\n" << all;
+    for (const char ch : all) {
+      const auto b = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7F))
+          << c.what << ": byte " << static_cast<int>(b) << " in\n"
+          << all;
+    }
+  }
+}
+
 TEST(AppdbCheck, ThreeHundredFileListsItsRepairedLines) {
   Scratch s;
   const Result r = s.Run("check " + testing_ws::ShellQuote(std::string(APPMGR_SOURCE_DIR) +

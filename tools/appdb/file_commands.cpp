@@ -49,11 +49,11 @@ int LoadFailed(const std::string& name, const std::vector<uint8_t>& bytes,
   if (bytes.empty()) {
     message += " (the file is empty)";
   } else if (said.find("not of database format") != std::string::npos) {
-    message += " (\"" + Readable(shape.version) + "\" is no version it reads)";
+    message += " (\"" + Printable(shape.version) + "\" is no version it reads)";
   } else if (shape.bad_at != std::string::npos) {
     message += " (the record at byte offset " + std::to_string(shape.bad_at) + " is cut short)";
   }
-  if (!said.empty()) message += ": " + said;
+  if (!said.empty()) message += ": " + Printable(said);
   return Fail(kBadInput, message);
 }
 
@@ -146,10 +146,10 @@ int Check(const tools::ParsedCommandLine& cl) {
   if (const int status = Written(*station, written); status != kDone) return status;
   const FileShape shape = ShapeOf(bytes);
   std::printf("%s: version %s, %d application%s\n", Shown(name).c_str(),
-              Readable(shape.version).c_str(), app_count, app_count == 1 ? "" : "s");
+              Printable(shape.version).c_str(), app_count, app_count == 1 ? "" : "s");
   const std::vector<std::string> differences = Differences(bytes, written);
   for (const std::string& d : differences) {
-    std::printf("%s: %s\n", Shown(name).c_str(), Readable(d).c_str());
+    std::printf("%s: %s\n", Shown(name).c_str(), Printable(d).c_str());
   }
   if (!ReportText().empty()) {
     // The repaired lines of a 3.00 file, as the conversion report says.
@@ -157,7 +157,7 @@ int Check(const tools::ParsedCommandLine& cl) {
     size_t at = 0;
     for (size_t nl; (nl = report.find('\n', at)) != std::string::npos; at = nl + 1) {
       std::printf("%s: report: %s\n", Shown(name).c_str(),
-                  Readable(report.substr(at, nl - at)).c_str());
+                  Printable(report.substr(at, nl - at)).c_str());
     }
   }
   return differences.empty() && shape.version == "4.01" ? kDone : kAsSaid;
@@ -253,9 +253,14 @@ int Convert(const tools::ParsedCommandLine& cl) {
   }
   const FileShape shape = ShapeOf(bytes);
   std::fprintf(stderr, "%s: version %s converted to 4.01, %d application%s\n",
-               Shown(cl.operands[0]).c_str(), Readable(shape.version).c_str(), app_count,
+               Shown(cl.operands[0]).c_str(), Printable(shape.version).c_str(), app_count,
                app_count == 1 ? "" : "s");
-  std::fputs(Readable(ReportText()).c_str(), stderr);
+  const std::string& report = ReportText();
+  size_t at = 0;
+  for (size_t nl; (nl = report.find('\n', at)) != std::string::npos; at = nl + 1) {
+    std::fprintf(stderr, "%s\n", Printable(report.substr(at, nl - at)).c_str());
+  }
+  if (at < report.size()) std::fprintf(stderr, "%s\n", Printable(report.substr(at)).c_str());
   return kDone;
 }
 

@@ -65,10 +65,18 @@ bool WriteOutput(const std::string& name, const std::string& bytes, std::string&
   return pc::ReplaceHostFile(name, bytes, error);
 }
 
-std::string Readable(const std::string& bytes) {
+namespace {
+
+std::string Utf8Of(const std::string& bytes, bool escape_controls) {
   std::string out;
   for (const char ch : bytes) {
     const auto b = static_cast<uint8_t>(ch);
+    if (escape_controls && (b < 0x20 || b == 0x7F)) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+      out += escaped;
+      continue;
+    }
     if (b < 0x80) {
       out.push_back(ch);
       continue;
@@ -85,5 +93,11 @@ std::string Readable(const std::string& bytes) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string Readable(const std::string& bytes) { return Utf8Of(bytes, false); }
+
+std::string Printable(const std::string& bytes) { return Utf8Of(bytes, true); }
 
 }  // namespace appdb

@@ -19,4 +19,8 @@ bool WriteOutput(const std::string& name, const std::string& bytes, std::string&
 // Bytes of code page 437 as UTF-8, for people to read.
 std::string Readable(const std::string& bytes);
 
+// The same for a piece of a one-line message: the bytes below 20h and 7Fh,
+// which a terminal would act on, are written \xNN instead.
+std::string Printable(const std::string& bytes);
+
 }  // namespace appdb
