@@ -293,12 +293,24 @@ bool StateLock::Acquire(const std::string& state_path, std::string& error) {
   if (AdoptInherited(state_path + ".lock")) return true;
   const std::string dir = DirectoryOf(state_path);
   if (!CheckStateDirectory(dir, error)) return false;
+  return Take(state_path + ".lock", true, error);
+}
+
+bool StateLock::AcquireExisting(const std::string& state_path, std::string& error) {
+  Release();
+  if (AdoptInherited(state_path + ".lock")) return true;
+  return Take(state_path + ".lock", false, error);
+}
+
+bool StateLock::Take(const std::string& lock, bool create, std::string& error) {
   // The lock file is made exclusively or, when it is there already, opened
   // without following a link and taken only as a plain file of the user's
   // with no other name.
-  const std::string lock = state_path + ".lock";
-  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd_ < 0 && errno == EEXIST) fd_ = ::open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (create) fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (!create || (fd_ < 0 && errno == EEXIST)) {
+    fd_ = ::open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (fd_ < 0 && !create && errno == ENOENT) return true;
   if (fd_ < 0) {
     error = "cannot open " + lock + ": " + std::strerror(errno);
     return false;

@@ -71,6 +71,11 @@ class StateLock {
   StateLock(const StateLock&) = delete;
   StateLock& operator=(const StateLock&) = delete;
   bool Acquire(const std::string& state_path, std::string& error);
+  // The same for a program that only reads the workstation: the lock is
+  // taken only where its file is there already, and nothing is made (no
+  // lock file, no state directory). Without a lock file no program holds
+  // the lock; true then with nothing held.
+  bool AcquireExisting(const std::string& state_path, std::string& error);
   void Release();
   // The locked descriptor (-1 when none), for handing the lock to a
   // program started while it is held: that program finds the number in
@@ -79,6 +84,7 @@ class StateLock {
 
  private:
   bool AdoptInherited(const std::string& lock);
+  bool Take(const std::string& lock, bool create, std::string& error);
   int fd_ = -1;
   bool inherited_ = false;
 };

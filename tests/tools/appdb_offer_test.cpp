@@ -3,6 +3,7 @@
 // launch, and a workstation left exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -259,14 +260,12 @@ TEST(AppdbOffered, AgreesWithAppmenusPickList) {
   EXPECT_GE(compared, 5);
 }
 
-// Every file under dir, by relative path, with its bytes. The lock file
-// that reading the state takes is the platform's, not the workstation's
-// state: every program run leaves it.
+// Every file under dir, by relative path, with its bytes (the state's lock
+// file included: appdb takes the lock only where a program made it).
 std::map<std::string, std::string> Tree(const std::string& dir) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     const std::string rel = fs::relative(e.path(), dir).string();
-    if (e.path().extension() == ".lock") continue;
     out[rel] = e.is_regular_file() ? appdb_test::ReadAll(e.path()) : std::string("<dir>");
   }
   return out;
@@ -346,8 +345,13 @@ TEST(AppdbPreview, SaysWhatAppmenuDoesAndLeavesTheWorkstationAsItWas) {
             std::string::npos)
       << gone.err;
   EXPECT_EQ(RunPreview(run, "No such app", options).status, 1);
+  Scratch s;
+  EXPECT_EQ(s.Run("offered " + ShellQuote(run.drive_dir() + "/APPLFILE.DAT") + " --workstation " +
+                  ShellQuote(run.description_path()))
+                .status,
+            0);
 
-  EXPECT_EQ(Tree(run.root_dir()), before) << "no file of the workstation changed";
+  EXPECT_EQ(Tree(run.root_dir()), before) << "no file of the workstation changed, none was made";
 
   // appmenu itself, choosing the same applications, writes the same text:
   // with /S its list is A, B, C, D, M, N, O.
@@ -357,8 +361,14 @@ TEST(AppdbPreview, SaysWhatAppmenuDoesAndLeavesTheWorkstationAsItWas) {
   EXPECT_EQ(AppmenuBatch(run, 6, words), net.json["batch"].get<std::string>());
 
   // appmenu's run left J: and K: mapped (in the state): a preview now
-  // restores those mappings, as appmenu's next batch file does.
+  // restores those mappings, as appmenu's next batch file does. appmenu
+  // made the lock file; appdb takes it and leaves it as it was.
+  const auto after_appmenu = Tree(run.root_dir());
+  ASSERT_TRUE(std::any_of(after_appmenu.begin(), after_appmenu.end(), [](const auto& file) {
+    return file.first.ends_with(".state.toml.lock");
+  }));
   const Preview again = RunPreview(run, "O two servers", options);
+  EXPECT_EQ(Tree(run.root_dir()), after_appmenu);
   ASSERT_EQ(again.status, 0) << again.err;
   ASSERT_EQ(again.json["mappings"][0]["restore"].size(), 2u) << again.json.dump();
   EXPECT_EQ(again.json["mappings"][0]["restore"][1].get<std::string>().rfind("map J:=", 0), 0u)

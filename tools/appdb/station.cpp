@@ -14,6 +14,7 @@
 #include "platform/host_capture.h"
 #include "platform/program.h"
 #include "platform/program_state.h"
+#include "platform/workstation/state.h"
 
 namespace appdb {
 
@@ -68,8 +69,21 @@ std::unique_ptr<Station> Station::Described(const std::string& description_path,
   std::unique_ptr<Station> s(new Station);
   s->scratch_ = MakeScratch(error);
   if (s->scratch_.empty()) return nullptr;
+  pc::RegisterDeviceSections();
+  if (auto problem = pc::LoadDescription(description_path, s->description_)) {
+    error = problem->ToString();
+    return nullptr;
+  }
+  // The state is read under the workstation's lock, so that it is not read
+  // half way through a program's run; but only a lock file that a program
+  // of the workstation made is taken: appdb makes none (no file, no state
+  // directory), and without one no program holds the lock.
+  const std::string state_path = pc::StatePathFor(s->description_, description_path);
+  if (!s->lock_.AcquireExisting(state_path, error)) return nullptr;
   pc::BootConfig config;
   config.description_path = description_path;
+  config.state_path = state_path;
+  config.lock_held = true;
   config.save_state = false;
   config.console.headless = true;
   // Keys are never read from appdb's own standard input: a question of
@@ -78,10 +92,6 @@ std::unique_ptr<Station> Station::Described(const std::string& description_path,
   config.console.key_script = "{Enter*16}";
   s->ws_ = pc::Workstation::TryBoot(config, error);
   if (s->ws_ == nullptr) return nullptr;
-  if (auto problem = pc::LoadDescription(description_path, s->description_)) {
-    error = problem->ToString();
-    return nullptr;
-  }
   if (!s->AddScratch(error)) return nullptr;
   return s;
 }
@@ -101,6 +111,7 @@ bool Station::AddScratch(std::string& error) {
 Station::~Station() {
   if (ws_ != nullptr) ws_->Shutdown();
   ws_.reset();
+  lock_.Release();
   std::error_code ec;
   if (!scratch_.empty()) fs::remove_all(scratch_, ec);
 }

@@ -13,6 +13,7 @@
 #include "database/conversion_report.h"
 #include "platform/workstation.h"
 #include "platform/workstation/description.h"
+#include "platform/workstation/state.h"
 
 namespace appdb {
 
@@ -55,6 +56,7 @@ class Station {
   char letter_ = 'C';
   std::unique_ptr<pc::Workstation> ws_;
   pc::Description description_;
+  pc::StateLock lock_;  // the workstation's, while a described one runs
 };
 
 // What became of loading a database file into the (emptied) list.
