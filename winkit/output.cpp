@@ -84,6 +84,13 @@ void CarriageReturn(int win, WinRecord& w) {
   NextRow(win, w);
 }
 
+// The codes that a window with WIN_CONTROL takes as commands.
+bool IsControlCode(int code) {
+  return code == '\r' || code == '\n' || code == '\t' || code == KeyRubOut ||
+         code == KeyCursorLeft || code == KeyCursorRight || code == KeyCursorUp ||
+         code == KeyCursorDown;
+}
+
 // Returns true when code was a control command (and carried out).
 bool ControlCode(int win, WinRecord& w, int code) {
   int row = w.cursor_row;
@@ -187,6 +194,48 @@ void WriteToScreen(const char* text, int attr) {
   BiosSetCursor(cursor_row, cursor_col);
 }
 
+// How many characters from text on can be written as plain characters in
+// one go: stored one after another on the cursor's row, none of them a
+// command, the last one before the right edge (where word wrap and the
+// move to the next row happen), and, in a shown window, all of them inside the view so
+// that the view never has to follow the cursor. Each of them does exactly
+// what WinWriteCode does with it.
+size_t PlainRun(const WinRecord& w, const char* text) {
+  if ((w.flags & WIN_INSERT) != 0) return 0;
+  int limit = RightEdge(w) - w.cursor_col;
+  if ((w.flags & WIN_SHOWN) != 0) {
+    if (w.cursor_row < w.view_row || w.cursor_row >= w.view_row + InnerRows(w) ||
+        w.cursor_col < w.view_col) {
+      return 0;
+    }
+    limit = std::min(limit, w.view_col + InnerCols(w) - 1 - w.cursor_col);
+  }
+  const bool control = (w.flags & WIN_CONTROL) != 0;
+  size_t n = 0;
+  while (static_cast<int>(n) < limit && text[n] != '\0' &&
+         !(control && IsControlCode(static_cast<uint8_t>(text[n])))) {
+    ++n;
+  }
+  return n;
+}
+
+// Stores a plain run (PlainRun) at the cursor and moves the cursor past it.
+void StoreRun(int win, WinRecord& w, const char* text, size_t n, int attr) {
+  const int row = w.cursor_row;
+  const int col = w.cursor_col;
+  ReadyRows(w, row + 1);
+  Cell* cells = CellAt(w, row, col);
+  for (size_t i = 0; i < n; ++i) cells[i] = MakeCell(static_cast<uint8_t>(text[i]), attr);
+  if ((w.flags & WIN_SHOWN) != 0) {
+    for (size_t i = 0; i < n; ++i) ShowCell(win, row, col + static_cast<int>(i));
+  }
+  w.cursor_col = I16(col + static_cast<int>(n));
+  if (win == WinCurrent) {
+    cursor_row = w.cursor_row;
+    cursor_col = w.cursor_col;
+  }
+}
+
 void SetScreenCursor(int row, int col) {
   cursor_row = static_cast<int32_t>(((row % kScreenRows) + kScreenRows) % kScreenRows);
   cursor_col = I16(((col % kScreenCols) + kScreenCols) % kScreenCols);
@@ -220,8 +269,24 @@ void WinWriteText(int win, const char* text, int attr) {
     WriteToScreen(text, attr);
     return;
   }
-  if (OutputTarget(win) == nullptr) return;
-  for (const char* p = text; *p != '\0'; ++p) WinWriteCode(win, static_cast<uint8_t>(*p), attr);
+  WinRecord* target = OutputTarget(win);
+  if (target == nullptr) return;
+  WinRecord& w = *target;
+  const int run_attr = attr == AttrDefault ? w.attr_text : attr;
+  const char* p = text;
+  while (*p != '\0') {
+    if ((w.flags & WIN_MARGINS) != 0 && w.cursor_col < w.left_margin) {
+      w.cursor_col = w.left_margin;
+    }
+    const size_t run = PlainRun(w, p);
+    if (run > 0) {
+      StoreRun(win, w, p, run, run_attr);
+      p += run;
+    } else {
+      WinWriteCode(win, static_cast<uint8_t>(*p), attr);
+      ++p;
+    }
+  }
   PlaceCursor();
 }
 

@@ -357,4 +357,81 @@ TEST(Output, AttributesOfWrittenText) {
   EXPECT_EQ(s.Attrs(5, 20, 21), "70 0B") << s;
 }
 
+// Text is written in runs of plain characters where it can be; whatever
+// the window, the result must be what writing it one code at a time gives:
+// the same screen, contents, cursor and view.
+TEST(Output, TextInOneGoEqualsTextCodeByCode) {
+  struct Case {
+    const char* name;
+    unsigned flags;
+    int virt_rows, virt_cols;
+    int row, col;
+    const char* text;
+    int scroll_right = 0;
+    int left_margin = -1;
+    bool covered = false;
+    int16_t rebound_right = 0;  // a printable character bound to cursor right
+  };
+  const Case cases[] = {
+      {"hidden, crossing the right edge", WIN_BORDER, 4, 12, 1, 5, "Application 00001"},
+      {"hidden, from the last column", WIN_BORDER, 4, 12, 0, 11, "abc"},
+      {"shown, inside the view", kBox, 4, 40, 1, 2, "Application"},
+      {"shown, crossing the view's right edge", kBox, 4, 80, 0, 15, "ABCDEFGHIJKLMNOP"},
+      {"shown, starting left of the view", kBox, 4, 80, 0, 2, "left", 40},
+      {"shown, starting below the view", kBox, 40, 40, 30, 0, "below"},
+      {"control codes inside the text", kBox | WIN_CONTROL, 4, 20, 0, 0, "ab\rcd\tef\ngh"},
+      {"a printable control key", kBox | WIN_CONTROL, 4, 20, 0, 0, "axbxc", 0, -1, false, 'x'},
+      {"before the left margin", kBox | WIN_MARGINS, 4, 20, 0, 0, "margin text", 0, 4},
+      {"insert mode", kBox | WIN_INSERT, 4, 20, 0, 3, "ins"},
+      {"word wrap", kBox | WIN_WRAP, 4, 12, 0, 0, "hello worlds again"},
+      {"partly covered", kBox, 4, 40, 1, 0, "under the other window", 0, -1, true},
+  };
+  struct Result {
+    Screen screen;
+    std::vector<winkit::Cell> contents;
+    int cursor_row = 0, cursor_col = 0, view_row = 0, view_col = 0;
+  };
+  const auto run = [](const Case& c, bool code_by_code) {
+    Result r;
+    r.screen = RunKit([&] {
+      ScreenInit(0);
+      if (c.rebound_right != 0) KeyCursorRight = c.rebound_right;
+      const int16_t w = WinOpen(4, 20, 8, 41, nullptr, c.flags, c.virt_rows, c.virt_cols, 1, '.');
+      ASSERT_GT(w, 0);
+      if (c.covered) WinSelect(WinOpen(3, 30, 7, 35, nullptr, kBox, 0, 0, 2, ' '));
+      if (c.scroll_right > 0) WinScroll(w, WIN_SCROLL_RIGHT, c.scroll_right);
+      if (c.left_margin >= 0) WinTable[w].left_margin = static_cast<int16_t>(c.left_margin);
+      WinRecord& rec = WinTable[w];
+      rec.cursor_row = c.row;
+      rec.cursor_col = static_cast<int16_t>(c.col);
+      if (code_by_code) {
+        for (const char* p = c.text; *p != '\0'; ++p) {
+          winkit::WinWriteCode(w, static_cast<uint8_t>(*p), AttrDefault);
+        }
+        winkit::PlaceCursor();
+      } else {
+        winkit::WinWriteText(w, c.text, AttrDefault);
+      }
+      winkit::ReadyRows(rec, rec.virt_rows);
+      r.contents.assign(rec.contents, rec.contents + rec.virt_rows * rec.virt_cols);
+      r.cursor_row = rec.cursor_row;
+      r.cursor_col = rec.cursor_col;
+      r.view_row = rec.view_row;
+      r.view_col = rec.view_col;
+    });
+    return r;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result one_go = run(c, false);
+    const Result by_code = run(c, true);
+    EXPECT_EQ(one_go.screen, by_code.screen) << one_go.screen << by_code.screen;
+    EXPECT_EQ(one_go.contents, by_code.contents);
+    EXPECT_EQ(one_go.cursor_row, by_code.cursor_row);
+    EXPECT_EQ(one_go.cursor_col, by_code.cursor_col);
+    EXPECT_EQ(one_go.view_row, by_code.view_row);
+    EXPECT_EQ(one_go.view_col, by_code.view_col);
+  }
+}
+
 }  // namespace
