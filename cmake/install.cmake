@@ -46,7 +46,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "appmenu offers the applications a workstation can start, mounts their\n CD volumes or maps their NetWare volumes and writes the batch file that\n starts them; appadmin keeps the application database. Both run on a\n simulated DOS workstation described in one file; workstation and appdb\n look after it and the database from the shell.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ncurses-base")
+# The CPU emulator is loaded at run time, so shlibdeps does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ncurses-base, ${APPMGR_UNICORN_PACKAGE}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

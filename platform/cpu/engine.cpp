@@ -7,6 +7,7 @@
 #include "platform/bios/rom.h"
 #include "platform/console.h"
 #include "platform/cpu/session.h"
+#include "platform/cpu/unicorn_library.h"
 
 namespace pc::cpu {
 
@@ -57,45 +58,49 @@ bool ReadTheEndKey(uint8_t vector, uint16_t ax_before, const Regs& r) {
 }  // namespace
 
 Engine::Engine(Session& session, Machine& machine) : session_(&session), machine_(&machine) {
-  if (uc_err e = uc_open(UC_ARCH_X86, UC_MODE_16, &uc_); e != UC_ERR_OK) {
-    open_error_ = uc_strerror(e);
+  uc_api_ = Unicorn(open_error_);
+  if (uc_api_ == nullptr) return;
+  if (uc_err e = uc_api_->open(UC_ARCH_X86, UC_MODE_16, &uc_); e != UC_ERR_OK) {
+    open_error_ = uc_api_->strerror(e);
     uc_ = nullptr;
     return;
   }
   uint8_t* memory = machine.memory().Raw(0);
   // The first megabyte, and the 64 KiB past it wrapped onto its start.
-  uc_err e = uc_mem_map_ptr(uc_, 0, kMemorySize, UC_PROT_ALL, memory);
-  if (e == UC_ERR_OK) e = uc_mem_map_ptr(uc_, kMemorySize, 0x10000, UC_PROT_ALL, memory);
+  uc_err e = uc_api_->mem_map_ptr(uc_, 0, kMemorySize, UC_PROT_ALL, memory);
+  if (e == UC_ERR_OK) e = uc_api_->mem_map_ptr(uc_, kMemorySize, 0x10000, UC_PROT_ALL, memory);
   uc_hook hook = 0;
   if (e == UC_ERR_OK) {
-    e = uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&Engine::OnInterrupt), this,
-                    1, 0);
+    e = uc_api_->hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&Engine::OnInterrupt),
+                          this, 1, 0);
   }
   if (e == UC_ERR_OK) {
-    e = uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&Engine::OnIn), this, 1, 0,
-                    UC_X86_INS_IN);
+    e = uc_api_->hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&Engine::OnIn), this, 1,
+                          0, UC_X86_INS_IN);
   }
   if (e == UC_ERR_OK) {
-    e = uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&Engine::OnOut), this, 1, 0,
-                    UC_X86_INS_OUT);
+    e = uc_api_->hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&Engine::OnOut), this,
+                          1, 0, UC_X86_INS_OUT);
   }
   if (e != UC_ERR_OK) {
-    open_error_ = uc_strerror(e);
-    uc_close(uc_);
+    open_error_ = uc_api_->strerror(e);
+    uc_api_->close(uc_);
     uc_ = nullptr;
   }
 }
 
 Engine::~Engine() {
-  if (uc_ != nullptr) uc_close(uc_);
+  if (uc_ != nullptr) uc_api_->close(uc_);
 }
 
 void Engine::Forget(uint32_t linear, uint32_t size) {
-  if (uc_ != nullptr && size > 0) uc_ctl_remove_cache(uc_, linear, uint64_t{linear} + size);
+  if (uc_ != nullptr && size > 0)
+    uc_api_->ctl(uc_, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t{linear},
+                 uint64_t{linear} + size);
 }
 
 void Engine::Interrupt() {
-  if (uc_ != nullptr) uc_emu_stop(uc_);
+  if (uc_ != nullptr) uc_api_->emu_stop(uc_);
 }
 
 X86Registers Engine::ReadRegisters() {
@@ -105,8 +110,8 @@ X86Registers Engine::ReadRegisters() {
   std::array<uint64_t, 14> values{};
   std::array<void*, 14> pointers{};
   for (size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
-  uc_reg_read_batch(uc_, const_cast<int*>(kRegisterIds.data()), pointers.data(),
-                    static_cast<int>(kRegisterIds.size()));
+  uc_api_->reg_read_batch(uc_, const_cast<int*>(kRegisterIds.data()), pointers.data(),
+                          static_cast<int>(kRegisterIds.size()));
   for (size_t i = 0; i < slots.size(); ++i) *slots[i] = static_cast<uint16_t>(values[i]);
   return x;
 }
@@ -116,8 +121,8 @@ void Engine::WriteRegisters(const X86Registers& x) {
                                      x.sp, x.ds, x.es, x.ss, x.cs, x.ip, x.flags};
   std::array<void*, 14> pointers{};
   for (size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
-  uc_reg_write_batch(uc_, const_cast<int*>(kRegisterIds.data()), pointers.data(),
-                     static_cast<int>(kRegisterIds.size()));
+  uc_api_->reg_write_batch(uc_, const_cast<int*>(kRegisterIds.data()), pointers.data(),
+                           static_cast<int>(kRegisterIds.size()));
 }
 
 X86Outcome Engine::Run(const X86Registers& start) {
@@ -133,14 +138,14 @@ X86Outcome Engine::Run(const X86Registers& start) {
       return outcome;
     }
     const X86Registers at = ReadRegisters();
-    const uc_err e = uc_emu_start(uc_, Linear(at.cs, at.ip), kNowhere, 0, 0);
+    const uc_err e = uc_api_->emu_start(uc_, Linear(at.cs, at.ip), kNowhere, 0, 0);
     if (failure_) std::rethrow_exception(failure_);
     if (end_requested_) return outcome;
     if (e != UC_ERR_OK) {
       const X86Registers x = ReadRegisters();
       char where[64];
       std::snprintf(where, sizeof where, " at %04X:%04X", x.cs, x.ip);
-      outcome.fault = std::string(uc_strerror(e)) + where;
+      outcome.fault = std::string(uc_api_->strerror(e)) + where;
       return outcome;
     }
     BetweenSlices();
@@ -197,7 +202,7 @@ void Engine::OnInterrupt(uc_engine*, uint32_t intno, void* self) {
     // Nothing may unwind through the emulator: the failure is carried
     // out of the run and raised again there.
     e->failure_ = std::current_exception();
-    uc_emu_stop(e->uc_);
+    e->uc_api_->emu_stop(e->uc_);
   }
 }
 
@@ -270,14 +275,14 @@ void Engine::Serve(uint8_t vector, X86Registers x, bool stacked) {
   serving_ = false;
 
   if (end_requested_) {
-    uc_emu_stop(uc_);
+    uc_api_->emu_stop(uc_);
     return;
   }
   if (ReadTheEndKey(vector, x.ax, r)) {
     // A program waiting for a key is ended by the end key as one that
     // computes is: the key never reaches it.
     ended_by_key_ = true;
-    uc_emu_stop(uc_);
+    uc_api_->emu_stop(uc_);
     return;
   }
   if (vector == 0x21 && r.ah() == 0x3F && !r.carry) {
@@ -323,7 +328,7 @@ void Engine::ServeFarEntry(RealPtr entry, X86Registers x) {
   machine_->CallFar(entry, r);
   serving_ = false;
   if (end_requested_) {
-    uc_emu_stop(uc_);
+    uc_api_->emu_stop(uc_);
     return;
   }
   x.ax = r.ax, x.bx = r.bx, x.cx = r.cx, x.dx = r.dx;

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/cpu/unicorn_library.h"
 #include "platform/cpu/x86.h"
 
 namespace pc::cpu {
@@ -61,6 +62,7 @@ class Engine {
 
   Session* session_;
   Machine* machine_;
+  const UnicornCalls* uc_api_ = nullptr;
   uc_engine* uc_ = nullptr;
   std::string open_error_;
   bool end_requested_ = false;

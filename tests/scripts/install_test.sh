@@ -78,4 +78,7 @@ for program in appmenu appadmin workstation appdb; do
     grep -qw "$owner" <<<"$depends" || fail "$program needs $lib of $owner, which Depends ($depends) lacks"
   done
 done
+# The CPU emulator is loaded when a program first runs x86 code, so ldd
+# does not show it; its package must be named all the same.
+grep -q 'libunicorn' <<<"$depends" || fail "Depends ($depends) does not name the CPU emulator"
 echo "install and package: fine ($deb)"
