@@ -120,6 +120,41 @@ class ListIndex {
     if (chunk.size() > kChunkMax) Split(c);
   }
 
+  // Puts the records of keys into the list all at once, each where
+  // insert_app would have put it had they come one at a time in the order
+  // of keys: in name order, equal names in the order given and behind the
+  // records of that name the list holds already. Reorders keys.
+  void InsertAll(std::vector<IndexKey>& keys) {
+    Sync();
+    if (keys.empty()) return;
+    // A file written by this program is in name order already.
+    if (!std::is_sorted(keys.begin(), keys.end(), kBefore)) {
+      std::stable_sort(keys.begin(), keys.end(), kBefore);
+    }
+    if (lasts_.empty() || !sorts_before(keys.front(), lasts_.back())) {
+      // Every one of them goes behind the list's last record.
+      app_record* before = lasts_.empty() ? nullptr : lasts_.back().record;
+      LinkRun(before, keys);
+      for (const IndexKey& key : keys) Append(key);
+      return;
+    }
+    // Among the records already there: merge the two runs, the list's
+    // first where names are equal, and link the whole list afresh.
+    std::vector<IndexKey> held;
+    held.reserve(static_cast<size_t>(count_));
+    for (const std::vector<IndexKey>& chunk : chunks_)
+      held.insert(held.end(), chunk.begin(), chunk.end());
+    std::vector<IndexKey> merged;
+    merged.reserve(held.size() + keys.size());
+    std::merge(held.begin(), held.end(), keys.begin(), keys.end(), std::back_inserter(merged),
+               kBefore);
+    chunks_.clear();
+    lasts_.clear();
+    app_list = nullptr;
+    LinkRun(nullptr, merged);
+    for (const IndexKey& key : merged) Append(key);
+  }
+
   // Unlinks r; false when r is not in the list.
   bool Unlink(app_record* r) {
     Sync();
@@ -202,6 +237,16 @@ class ListIndex {
     link = r;
   }
 
+  // Links the records of run one after another behind before (at the
+  // head for null), in front of what followed before.
+  static void LinkRun(app_record* before, const std::vector<IndexKey>& run) {
+    app_record*& link = before != nullptr ? before->next_app : app_list;
+    app_record* const after = link;
+    link = run.front().record;
+    for (size_t i = 0; i + 1 < run.size(); ++i) run[i].record->next_app = run[i + 1].record;
+    run.back().record->next_app = after;
+  }
+
   void Append(const IndexKey& key) {
     if (chunks_.empty() || chunks_.back().size() >= kChunkMax) {
       chunks_.emplace_back();
@@ -235,6 +280,18 @@ ListIndex& Index() {
   return index;
 }
 
+// The records the loader has gathered and not yet put into the list.
+std::vector<IndexKey>& Gathered() {
+  static std::vector<IndexKey> gathered;
+  return gathered;
+}
+
+// Every list operation first puts gathered records in: the list is then
+// the one that inserting them one at a time would have made.
+void insert_gathered() {
+  if (!Gathered().empty()) database_detail::insert_gathered_apps();
+}
+
 }  // namespace
 
 int16_t compare_app_names(const char* a, const char* b) {
@@ -252,12 +309,27 @@ int16_t compare_app_names(const char* a, const char* b) {
 void insert_app(app_record* r) { database_detail::insert_app_named(r, std::strlen(r->name)); }
 
 void database_detail::insert_app_named(app_record* r, size_t name_length) {
+  insert_gathered();
   Index().Insert(r, name_length);
   ++app_count;
   Index().Mark();
 }
 
+void database_detail::gather_app(app_record* r, size_t name_length) {
+  Gathered().emplace_back(r, name_length);
+}
+
+void database_detail::insert_gathered_apps() {
+  std::vector<IndexKey> keys;
+  keys.swap(Gathered());
+  if (keys.empty()) return;
+  Index().InsertAll(keys);
+  app_count = static_cast<int16_t>(app_count + static_cast<int>(keys.size()));
+  Index().Mark();
+}
+
 void unlink_app(app_record* r) {
+  insert_gathered();
   if (!Index().Unlink(r)) return;
   --app_count;
   Index().Mark();
@@ -301,6 +373,7 @@ void free_app(app_record* r) {
 }
 
 app_record* app_at(int16_t index, app_record* start) {
+  insert_gathered();
   if (start != nullptr && start == app_list && index > 0) {
     bool known = false;
     app_record* r = Index().At(index, known);
@@ -318,4 +391,7 @@ void keep_record(app_record* r, kept_record* k) {
   *tail = k;
 }
 
-void clear_app_list() { app_list = nullptr; }
+void clear_app_list() {
+  insert_gathered();
+  app_list = nullptr;
+}

@@ -13,6 +13,14 @@ namespace database_detail {
 // insert_app for a record whose name's length the caller has measured.
 void insert_app_named(app_record* r, size_t name_length);
 
+// The loader's way to insert many records: gather_app holds a record back,
+// and insert_gathered_apps puts every record held into the list at once,
+// leaving the list as inserting them one at a time in the order gathered
+// would have (the next list operation does so too, if nobody called it).
+// app_count counts them once they are in.
+void gather_app(app_record* r, size_t name_length);
+void insert_gathered_apps();
+
 [[noreturn]] void unreadable_database();
 [[noreturn]] void not_a_database();
 

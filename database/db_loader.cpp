@@ -25,12 +25,15 @@
 
 namespace database_detail {
 
+// The records read before the load failed stay in the list.
 [[noreturn]] void unreadable_database() {
+  insert_gathered_apps();
   crt::printf("\n\n\nQVX9004:ERROR - Unable to read from the specified database - aborting.\n\n");
   crt::exit(4);
 }
 
 [[noreturn]] void not_a_database() {
+  insert_gathered_apps();
   crt::system("cls");
   crt::printf(
       "\nFatal error - the file you have specified is not of database format- aborting.\n\n");
@@ -248,7 +251,7 @@ void read_tagged_records(DbInput& in) {
       case REC_APP: {
         if (current != nullptr) {
           finish_app(current);
-          insert_app_named(current, current_name_length);
+          gather_app(current, current_name_length);
         }
         current = static_cast<app_record*>(alloc_or_die(1, sizeof(app_record)));
         current->name = f.Text(f.left() > 2 ? static_cast<uint16_t>(f.left() - 2) : 0, 0xFFFF,
@@ -335,11 +338,12 @@ void read_tagged_records(DbInput& in) {
   if (current != nullptr) {
     if (stopped_at_end) {
       finish_app(current);
-      insert_app_named(current, current_name_length);
+      gather_app(current, current_name_length);
     } else {
       free_app(current);
     }
   }
+  insert_gathered_apps();
 }
 
 }  // namespace database_detail
@@ -348,6 +352,11 @@ int16_t load_database(const char* path) {
   using namespace database_detail;
   const int16_t handle = DosOpen(path, DOS_READ_DENY_NONE);
   if (handle < 0) return -1;
+  // Records are gathered while the file is read and put into the list
+  // together; whichever way the load ends, they are in the list then.
+  struct InsertGathered {
+    ~InsertGathered() { insert_gathered_apps(); }
+  } const insert_gathered;
   DbInput in(handle);
 
   uint8_t first[2] = {0, 0};

@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "database/app_list.h"
 #include "database/db_loader.h"
 #include "database/db_state.h"
+#include "platform/program.h"
 #include "platform/program_state.h"
 #include "tests/support/app_maker.h"
 #include "tests/support/child_run.h"
@@ -255,6 +257,96 @@ TEST_F(LoadDatabaseTest, AddsToTheListThatIsThere) {
   EXPECT_EQ(app_count, 3);
 }
 
+// An application as a test follows it: its name and what tells it from
+// others of that name (its note; empty for records that have none).
+struct Named {
+  std::string name;
+  std::string note;
+  bool operator==(const Named&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Named& n) {
+  return out << '"' << n.name << "\" " << n.note;
+}
+
+// What one insert_app after another makes of applications arriving in
+// this order, walked as the insertion rule says: each goes behind every
+// record that it does not sort before.
+std::vector<Named> inserted_one_at_a_time(std::vector<Named> list,
+                                          const std::vector<Named>& arriving) {
+  for (const Named& n : arriving) {
+    size_t at = 0;
+    while (at < list.size() && compare_app_names(n.name.c_str(), list[at].name.c_str()) == 1) ++at;
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), n);
+  }
+  return list;
+}
+
+// The list a load makes is the one inserting the file's applications one
+// at a time makes, whatever the file's order, also where names are equal,
+// differ only in case, tie over their first 32 characters or hold bytes
+// from 80h on. Each application's note is its place in the file, so that
+// equal names show the order they were put in.
+TEST_F(LoadDatabaseTest, LoadedListIsTheOneInsertingEachApplicationMakes) {
+  const std::string q32(32, 'Q');
+  const std::string high = "\x80\x81";
+  struct Case {
+    const char* what;
+    std::vector<std::string> held;  // in the list before the load
+    std::vector<std::string> file;
+  } cases[] = {
+      {"name order", {}, {"Alpha", "Beta", "Gamma"}},
+      {"reverse order", {}, {"Zeta", "Eta", "Beta", "Alpha"}},
+      {"equal names", {}, {"Same", "Other", "Same", "same", "SAME", "Other"}},
+      {"a longer name before its prefix", {}, {"ABC", "ABCD", "AB", "ABCDE", "A"}},
+      {"case only", {}, {"word", "WORD", "Word", "wORD"}},
+      {"beyond 32 characters",
+       {},
+       {q32 + "b", std::string(32, 'q') + "A", q32 + "ab", q32 + "b", q32, q32 + "\x90"}},
+      {"bytes from 80h on", {}, {"A", high, "\xFF", "\x7F", "z", high + "x", "\xE4", "\xC4"}},
+      {"added among a list's records",
+       {"Middle", "Same", "Zulu"},
+       {"Same", "Alpha", "Same", "Zulu", "Middle"}},
+      {"added behind a list's records", {"Alpha", "Beta"}, {"Gamma", "Beta", "Delta"}},
+  };
+  for (const Case& c : cases) {
+    pc::ResetProgramState();
+    std::vector<Named> held;
+    for (const std::string& n : c.held) {
+      insert_app(testing_db::make_app(n));
+      held.push_back({n, ""});
+    }
+    held = inserted_one_at_a_time({}, held);
+    DbBuilder b;
+    b.version();
+    std::vector<Named> arriving;
+    for (size_t i = 0; i < c.file.size(); ++i) {
+      b.app(c.file[i], 0).note(std::to_string(i));
+      arriving.push_back({c.file[i], std::to_string(i)});
+    }
+    ASSERT_EQ(load(b.bytes()), 1) << c.what;
+    const std::vector<Named> expected = inserted_one_at_a_time(held, arriving);
+    std::vector<Named> got;
+    for (const app_record* a = app_list; a != nullptr; a = a->next_app) {
+      got.push_back({a->name, a->note != nullptr ? a->note : ""});
+    }
+    EXPECT_EQ(got, expected) << c.what;
+    EXPECT_EQ(app_count, static_cast<int16_t>(expected.size())) << c.what;
+    // The list's own operations find the records where the links have them.
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_STREQ(app_at(static_cast<int16_t>(i), app_list)->name, got[i].name.c_str())
+          << c.what << " " << i;
+    }
+    // And a record inserted afterwards goes where the rule puts it.
+    insert_app(testing_db::make_app("Same"));
+    got.clear();
+    for (const app_record* a = app_list; a != nullptr; a = a->next_app) {
+      got.push_back({a->name, a->note != nullptr ? a->note : ""});
+    }
+    EXPECT_EQ(got, inserted_one_at_a_time(expected, {{"Same", ""}})) << c.what;
+  }
+}
+
 // Files that no version of the format would write still load without
 // storing outside what the loader made.
 TEST_F(LoadDatabaseTest, MalformedRecordsStayInBounds) {
@@ -335,6 +427,41 @@ TEST_F(LoadDatabaseTest, FilesThatEndTheProgram) {
     EXPECT_EQ(result.status, 4) << c.what;
     EXPECT_EQ(result.out, c.printed) << c.what;
   }
+}
+
+// A load that ends the program part way leaves what it had read in the
+// list, in name order: the program's end (here unwinding back into the
+// test) finds them there.
+TEST_F(LoadDatabaseTest, AnUnreadableFileLeavesTheApplicationsReadBeforeInTheList) {
+  struct Ended {
+    int status;
+  };
+  struct EndUnwinds {
+    EndUnwinds() {
+      pc::SetProgramExit([](int status) { throw Ended{status}; });
+    }
+    ~EndUnwinds() { pc::SetProgramExit(nullptr); }
+  } const end_unwinds;
+  const Bytes file = DbBuilder()
+                         .version()
+                         .app("Zulu", 0)
+                         .app("Alpha", 0)
+                         .app("Mike", 0)
+                         .app("Cut", 0)
+                         .raw(DbBuilder::word(5))
+                         .bytes();
+  ws_.WriteFile("APPLFILE.DAT", file);
+  ::testing::internal::CaptureStdout();
+  int status = -1;
+  try {
+    load_database("C:\\APPLFILE.DAT");
+  } catch (const Ended& e) {
+    status = e.status;
+  }
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(testing_db::list_names(), (std::vector<std::string>{"Alpha", "Mike", "Zulu"}));
+  EXPECT_EQ(app_count, 3);
 }
 
 TEST_F(LoadDatabaseTest, ACleanEndInsertsTheLastApplication) {
