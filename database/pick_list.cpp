@@ -39,11 +39,15 @@ int16_t page_top(int top) { return static_cast<int16_t>(top < 0 ? 0 : top); }
 }  // namespace
 
 void fill_application_rows() {
+  // Every row is written as PutsAt writes it; the hardware cursor is placed
+  // once, at the end, where the last of them would have placed it.
+  bool place = false;
   int row = 0;
   for (const app_record* a = app_list; a != nullptr; a = a->next_app, ++row) {
-    if (multi_select_mode != 0) PutsAt(row, 3, "*", AttrDefault);
-    PutsAt(row, 5, a->name, AttrDefault);
+    if (multi_select_mode != 0) place = winkit::PutsAtUnplaced(row, 3, "*", AttrDefault) || place;
+    place = winkit::PutsAtUnplaced(row, 5, a->name, AttrDefault) || place;
   }
+  if (place) winkit::PlaceCursor();
 }
 
 int16_t pick_application(int16_t w, int16_t resume, int16_t browse) {

@@ -263,12 +263,7 @@ void WinWriteCode(int win, int code, int attr) {
   }
 }
 
-void WinWriteText(int win, const char* text, int attr) {
-  if (text == nullptr) return;
-  if (open_count == 0) {
-    WriteToScreen(text, attr);
-    return;
-  }
+void WinStoreText(int win, const char* text, int attr) {
   WinRecord* target = OutputTarget(win);
   if (target == nullptr) return;
   WinRecord& w = *target;
@@ -287,7 +282,34 @@ void WinWriteText(int win, const char* text, int attr) {
       ++p;
     }
   }
+}
+
+void WinWriteText(int win, const char* text, int attr) {
+  if (text == nullptr) return;
+  if (open_count == 0) {
+    WriteToScreen(text, attr);
+    return;
+  }
+  if (OutputTarget(win) == nullptr) return;
+  WinStoreText(win, text, attr);
   PlaceCursor();
+}
+
+bool PutsAtUnplaced(int row, int col, const char* text, int attr) {
+  if (open_count == 0) {
+    PutsAt(row, col, text, attr);
+    return false;
+  }
+  WinRecord* w = WinCurrent == 0 ? &WinTable[0] : OpenWindow(WinCurrent);
+  if (w == nullptr || w->contents == nullptr) return false;
+  WrapCursor(*w, row, col);
+  w->cursor_row = static_cast<int32_t>(row);
+  w->cursor_col = static_cast<int16_t>(col);
+  cursor_row = w->cursor_row;
+  cursor_col = w->cursor_col;
+  if (text == nullptr) return false;
+  WinStoreText(WinCurrent, text, attr);
+  return true;
 }
 
 }  // namespace winkit
@@ -317,14 +339,7 @@ void PutsAt(int row, int col, const char* text, int attr) {
     WinWriteText(0, text, attr);
     return;
   }
-  WinRecord* w = WinCurrent == 0 ? &WinTable[0] : OpenWindow(WinCurrent);
-  if (w == nullptr || w->contents == nullptr) return;
-  WrapCursor(*w, row, col);
-  w->cursor_row = static_cast<int32_t>(row);
-  w->cursor_col = static_cast<int16_t>(col);
-  cursor_row = w->cursor_row;
-  cursor_col = w->cursor_col;
-  WinWriteText(WinCurrent, text, attr);
+  if (PutsAtUnplaced(row, col, text, attr)) PlaceCursor();
 }
 
 void PutsAtNormal(int row, int col, const char* text) { PutsAt(row, col, text, AttrDefault); }

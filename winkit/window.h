@@ -180,6 +180,14 @@ void WrapCursor(const WinRecord& w, int& row, int& col);
 void WinWriteCode(int win, int code, int attr);
 // Writes text and then places the current window's cursor once.
 void WinWriteText(int win, const char* text, int attr);
+// WinWriteText with windows open, without placing the cursor.
+void WinStoreText(int win, const char* text, int attr);
+// PutsAt without placing the hardware cursor, for writing many texts in a
+// row: the caller places it once when done (PlaceCursor). True when the
+// text was written and the cursor is left to the caller; false when there
+// was no text or window to write to, or, with no window open, when the text
+// went to the screen as PutsAt sends it (cursor included).
+bool PutsAtUnplaced(int row, int col, const char* text, int attr);
 
 // Makes the view follow the cursor without redrawing; true when it moved.
 bool FollowCursor(WinRecord& w);

@@ -59,10 +59,25 @@ void FillContents(WinRecord& w) {
 
 }  // namespace
 
+namespace {
+
+// Fills [first, last) with cell, a block of cells at a time (a cell-by-cell
+// loop of 16-bit stores is several times slower over a long list's rows).
+void FillCells(Cell* first, Cell* last, Cell cell) {
+  constexpr size_t kBlock = 32;
+  Cell block[kBlock];
+  std::fill(std::begin(block), std::end(block), cell);
+  auto left = static_cast<size_t>(last - first);
+  for (; left >= kBlock; left -= kBlock, first += kBlock) std::memcpy(first, block, sizeof block);
+  std::memcpy(first, block, left * sizeof(Cell));
+}
+
+}  // namespace
+
 void FillRows(WinRecord& w, int32_t rows) {
   rows = std::min(rows, w.virt_rows);
   if (rows <= w.ready_rows || w.contents == nullptr) return;
-  std::fill(CellAt(w, w.ready_rows), CellAt(w, rows), MakeCell(w.fill, w.attr_blank));
+  FillCells(CellAt(w, w.ready_rows), CellAt(w, rows), MakeCell(w.fill, w.attr_blank));
   w.ready_rows = rows;
 }
 

@@ -75,6 +75,66 @@ TEST(PickList, KeysOnAShortList) {
   }
 }
 
+// The rows are written as PutsAt writes them, in shown and hidden pick
+// lists, with and without multi-select: the same screen, contents, window
+// cursor and hardware cursor as one PutsAt per text.
+TEST(PickList, FilledRowsAreWhatPutsAtWrites) {
+  struct Case {
+    const char* name;
+    unsigned flags;
+    int16_t multi;
+  };
+  const Case cases[] = {
+      {"hidden", WIN_BORDER | WIN_CURSOR, 0},
+      {"shown with the cursor", WIN_BORDER | WIN_CURSOR | WIN_SHOWN, 0},
+      {"shown, multi-select", WIN_BORDER | WIN_CURSOR | WIN_SHOWN, 1},
+      {"shown without the cursor flag", WIN_BORDER | WIN_SHOWN, 1},
+  };
+  struct Result {
+    kit_test::Screen screen;
+    std::vector<winkit::Cell> contents;
+    int cursor_row = -1, cursor_col = -1;
+  };
+  const auto run = [](const Case& c, bool by_puts_at) {
+    Result r;
+    r.screen = kit_test::RunKit([&] {
+      clear_app_list();
+      app_count = 0;
+      for (int i = 0; i < 30; ++i) {
+        insert_app(testing_db::make_app(("Application " + std::to_string(100 + i)).c_str()));
+      }
+      multi_select_mode = c.multi;
+      const int16_t w = WinOpen(2, 12, 20, 55, " Choose an Application to run ", c.flags,
+                                app_count + 4, 47, 2, ' ');
+      if (by_puts_at) {
+        int row = 0;
+        for (const app_record* a = app_list; a != nullptr; a = a->next_app, ++row) {
+          if (multi_select_mode != 0) PutsAt(row, 3, "*", AttrDefault);
+          PutsAt(row, 5, a->name, AttrDefault);
+        }
+      } else {
+        fill_application_rows();
+      }
+      const WinRecord& rec = WinTable[w];
+      r.contents.assign(rec.contents, rec.contents + rec.virt_rows * rec.virt_cols);
+      r.cursor_row = rec.cursor_row;
+      r.cursor_col = rec.cursor_col;
+      multi_select_mode = 0;
+    });
+    testing_db::free_whole_list();
+    return r;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result filled = run(c, false);
+    const Result expected = run(c, true);
+    EXPECT_EQ(filled.screen, expected.screen) << filled.screen << expected.screen;
+    EXPECT_EQ(filled.contents, expected.contents);
+    EXPECT_EQ(filled.cursor_row, expected.cursor_row);
+    EXPECT_EQ(filled.cursor_col, expected.cursor_col);
+  }
+}
+
 TEST(PickList, RowsMarkerAndNoteLine) {
   const Pick p = run_pick(3, "{Down}{Down}{Enter}");
   const kit_test::Screen& s = p.screen;
