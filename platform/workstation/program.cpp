@@ -15,6 +15,7 @@
 #include "platform/exit_status.h"
 #include "platform/program.h"
 #include "platform/workstation.h"
+#include "platform/workstation/heap.h"
 
 namespace pc {
 
@@ -135,6 +136,7 @@ void RunProgram(const char* dos_path, int host_argc, char** host_argv, DosMain d
       std::exit(exit_status::kUsage);
     }
   }
+  PrepareProgramHeap();
   BootConfig config;
   config.program_path = dos_path;
   for (int i = 1; i < host_argc; ++i) config.args.emplace_back(host_argv[i]);
