@@ -11,7 +11,15 @@
 // End at most 2 times a Page Down at the top (both draw a new page).
 // Beside the bytes of a Down the cells it changed are printed: the two
 // marker cells and the note characters that changed.
+//
+// The bytes are those the workstation sends to a terminal of type
+// xterm-256color in a UTF-8 locale: the renderer with the capabilities it
+// chooses from that terminfo entry, as on the xterm-like terminal the
+// targets were first measured on. The same frames rendered for the plain
+// ECMA-48 terminal of the renderer's defaults are printed beside them (no
+// target).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +36,7 @@
 #include "platform/machine.h"
 #include "platform/program_state.h"
 #include "platform/terminal/renderer.h"
+#include "platform/terminal/terminal_caps.h"
 #include "platform/workstation.h"
 #include "winkit/kit.h"
 #include "workstn/utils/manager/appmenu_colours.h"
@@ -43,27 +52,36 @@ struct Step {
 
 struct Measured {
   std::string group;
-  size_t bytes;
+  size_t bytes;        // to the xterm-256color terminal
+  size_t plain_bytes;  // to the renderer's plain ECMA-48 terminal
   double us;
   int changed_note_cells;
 };
 
+constexpr const char* kTerminal = "xterm-256color";
+
 std::vector<Step> g_plan;
 size_t g_read = 0;  // keys of the plan read so far
 std::vector<Measured> g_measured;
-pc::Renderer g_renderer;
+std::unique_ptr<pc::Renderer> g_renderer;
+pc::Renderer g_plain_renderer;
 std::string g_out;
 std::vector<uint8_t> g_before(4000);
 std::chrono::steady_clock::time_point g_key_start;
 
 const uint8_t* Cells() { return pc::Mem().Raw(pc::PhysicalMake(0xB800, 0)); }
 
-size_t Render() {
+// The bytes of the frame now in video memory: to the terminal, and to the
+// plain one in *plain.
+size_t Render(size_t* plain = nullptr) {
   pc::ScreenFrame frame;
   frame.cells = Cells();
   frame.cursor = pc::ReadCursor(pc::Mem());
   g_out.clear();
-  g_renderer.Render(frame, &g_out);
+  g_plain_renderer.Render(frame, &g_out);
+  if (plain != nullptr) *plain = g_out.size();
+  g_out.clear();
+  g_renderer->Render(frame, &g_out);
   return g_out.size();
 }
 
@@ -86,8 +104,9 @@ int16_t OnKey(int16_t key) {
     const Step& done = g_plan[g_read - 1];
     const double us = std::chrono::duration<double, std::micro>(now - g_key_start).count();
     const int changed = ChangedNoteCharacters();
-    const size_t bytes = Render();
-    if (done.group != nullptr) g_measured.push_back({done.group, bytes, us, changed});
+    size_t plain = 0;
+    const size_t bytes = Render(&plain);
+    if (done.group != nullptr) g_measured.push_back({done.group, bytes, plain, us, changed});
   } else {
     Render();  // the pick list as it starts, note line included
   }
@@ -111,6 +130,12 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main() {
+  const pc::TerminalCaps caps = pc::ChooseTerminalCaps(kTerminal, "UTF-8", false);
+  if (!caps.usable) {
+    std::printf("no usable terminfo entry for %s: its bytes cannot be measured\n", kTerminal);
+    return 1;
+  }
+  g_renderer = std::make_unique<pc::Renderer>(caps);
   pc::BootConfig config;
   config.description_text = "[display]\ntype = \"colour\"\n";
   config.base_dir = ".";
@@ -164,9 +189,9 @@ int main() {
     }
     return v;
   };
-  size_t worst = 0;
+  size_t worst = 0, plain_worst = 0;
   int worst_floor = 0;
-  size_t first = 0;
+  size_t first = 0, plain_first = 0;
   int first_floor = 0;
   for (const Measured& m : g_measured) {
     if (m.group != "down in the first page" && m.group != "down at the top" &&
@@ -175,20 +200,28 @@ int main() {
     }
     if (first == 0) {
       first = m.bytes;
+      plain_first = m.plain_bytes;
       first_floor = 2 + m.changed_note_cells;
     }
     if (m.bytes > worst) {
       worst = m.bytes;
       worst_floor = 2 + m.changed_note_cells;
     }
+    plain_worst = std::max(plain_worst, m.plain_bytes);
   }
-  size_t scroll_worst = 0;
+  size_t scroll_worst = 0, plain_scroll_worst = 0;
   for (const Measured& m : g_measured) {
-    if (m.group == "down scrolling the view") scroll_worst = std::max(scroll_worst, m.bytes);
+    if (m.group != "down scrolling the view") continue;
+    scroll_worst = std::max(scroll_worst, m.bytes);
+    plain_scroll_worst = std::max(plain_scroll_worst, m.plain_bytes);
   }
-  std::printf("  first Down: %zu bytes (%d cells changed)\n", first, first_floor);
-  std::printf("  worst Down inside a page: %zu bytes (%d cells changed)\n", worst, worst_floor);
-  std::printf("  worst Down scrolling the view (no target): %zu bytes\n", scroll_worst);
+  std::printf("  bytes to an %s terminal; to the plain ECMA-48 one in brackets\n", kTerminal);
+  std::printf("  first Down: %zu bytes [%zu] (%d cells changed)\n", first, plain_first,
+              first_floor);
+  std::printf("  worst Down inside a page: %zu bytes [%zu] (%d cells changed)\n", worst,
+              plain_worst, worst_floor);
+  std::printf("  worst Down scrolling the view (no target): %zu bytes [%zu]\n", scroll_worst,
+              plain_scroll_worst);
   targets.AtMost("first Down (bytes)", static_cast<double>(first), 42);
   targets.AtMost("every Down inside a page (bytes)", static_cast<double>(worst), 42);
   const double top = Median(times("down at the top"));

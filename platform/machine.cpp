@@ -2,12 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace pc {
 
-namespace {
-Machine* g_current = nullptr;
-}  // namespace
+Machine* detail::g_current_machine = nullptr;
 
 Machine::Machine() : memory_(std::make_unique<Memory>()), vectors_(256) {
   // int 2Fh walks the multiplex chain, newest handler first. A call nobody
@@ -38,21 +37,57 @@ void Machine::AddMultiplexHandler(MultiplexHandler handler) {
 }
 
 void Machine::SetPortReader(uint16_t port, PortReader reader) {
-  port_readers_[port] = std::move(reader);
+  auto held = std::make_unique<PortReader>(std::move(reader));
+  void* context = held.get();
+  Connect(
+      {port, [](void* c) { return (*static_cast<PortReader*>(c))(); }, context, std::move(held)});
+}
+
+void Machine::SetPortReader(uint16_t port, PlainPortReader reader, void* context) {
+  Connect({port, reader, context, nullptr});
+}
+
+void Machine::Connect(ConnectedReader reader) {
+  for (ConnectedReader& r : port_readers_) {
+    if (r.port == reader.port) {
+      r = std::move(reader);
+      return;
+    }
+  }
+  port_readers_.push_back(std::move(reader));
 }
 
 void Machine::SetPortWriter(uint16_t port, PortWriter writer) {
-  port_writers_[port] = std::move(writer);
+  for (ConnectedWriter& w : port_writers_) {
+    if (w.port == port) {
+      w.writer = std::move(writer);
+      return;
+    }
+  }
+  port_writers_.push_back({port, std::move(writer)});
 }
 
-uint8_t Machine::PortRead(uint16_t port) {
-  auto it = port_readers_.find(port);
-  return it == port_readers_.end() ? 0xFF : it->second();
+uint8_t Machine::PortReadSlow(uint16_t port) {
+  for (size_t i = 1; i < port_readers_.size(); ++i) {
+    if (port_readers_[i].port == port) {
+      const uint8_t value = port_readers_[i].read(port_readers_[i].context);
+      // The port read now is likely read again next: it moves to the
+      // front (after its reader has returned, so that a reader reading
+      // another port is never moved while it runs).
+      std::swap(port_readers_[0], port_readers_[i]);
+      return value;
+    }
+  }
+  return 0xFF;
 }
 
 void Machine::PortWrite(uint16_t port, uint8_t value) {
-  auto it = port_writers_.find(port);
-  if (it != port_writers_.end()) it->second(value);
+  for (ConnectedWriter& w : port_writers_) {
+    if (w.port == port) {
+      w.writer(value);
+      return;
+    }
+  }
 }
 
 void Machine::SetFarEntry(RealPtr address, FarEntry entry) {
@@ -75,17 +110,16 @@ void Machine::CallFar(RealPtr address, Regs& r) {
   it->second(r);
 }
 
-Machine& CurrentMachine() {
-  if (g_current == nullptr) {
-    std::fprintf(stderr, "workstation: no machine is running\n");
-    std::abort();
-  }
-  return *g_current;
+void detail::NoMachine() {
+  std::fprintf(stderr, "workstation: no machine is running\n");
+  std::abort();
 }
 
-bool HasCurrentMachine() { return g_current != nullptr; }
+bool HasCurrentMachine() { return detail::g_current_machine != nullptr; }
 
-MachineScope::MachineScope(Machine& m) : previous_(g_current) { g_current = &m; }
-MachineScope::~MachineScope() { g_current = previous_; }
+MachineScope::MachineScope(Machine& m) : previous_(detail::g_current_machine) {
+  detail::g_current_machine = &m;
+}
+MachineScope::~MachineScope() { detail::g_current_machine = previous_; }
 
 }  // namespace pc

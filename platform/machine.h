@@ -79,10 +79,24 @@ class Machine {
   // the call.
   void AddMultiplexHandler(MultiplexHandler handler);
 
-  // I/O ports. An unconnected port reads FFh, as an open bus does.
+  // I/O ports. An unconnected port reads FFh, as an open bus does. A
+  // machine has a handful of connected ports, read in tight loops (the
+  // retrace wait reads the display status port twice a cell), so they are
+  // kept in a short flat list, the port read last at its front. A reader
+  // may read other ports but must not connect ports itself.
   void SetPortReader(uint16_t port, PortReader reader);
+  // A reader that is a plain function of its own context, for ports read
+  // in tight loops; context must outlive the machine or the connection.
+  using PlainPortReader = uint8_t (*)(void* context);
+  void SetPortReader(uint16_t port, PlainPortReader reader, void* context);
   void SetPortWriter(uint16_t port, PortWriter writer);
-  uint8_t PortRead(uint16_t port);
+  uint8_t PortRead(uint16_t port) {
+    if (!port_readers_.empty() && port_readers_.front().port == port) {
+      const ConnectedReader& r = port_readers_.front();
+      return r.read(r.context);
+    }
+    return PortReadSlow(port);
+  }
   void PortWrite(uint16_t port, uint8_t value);
 
   // Far-call entry points (for example the IPX entry). Calling an address
@@ -109,8 +123,20 @@ class Machine {
   int interrupt_depth_ = 0;
   std::vector<InterruptHandler> vectors_;
   std::vector<MultiplexHandler> multiplex_;
-  std::map<uint16_t, PortReader> port_readers_;
-  std::map<uint16_t, PortWriter> port_writers_;
+  struct ConnectedReader {
+    uint16_t port;
+    PlainPortReader read;
+    void* context;
+    std::unique_ptr<PortReader> held;  // the reader behind read, if any
+  };
+  struct ConnectedWriter {
+    uint16_t port;
+    PortWriter writer;
+  };
+  void Connect(ConnectedReader reader);
+  uint8_t PortReadSlow(uint16_t port);
+  std::vector<ConnectedReader> port_readers_;
+  std::vector<ConnectedWriter> port_writers_;
   std::map<RealPtr, FarEntry> far_entries_;
   // One key per state type: the address of a variable of that type's own.
   template <class T>
@@ -118,9 +144,17 @@ class Machine {
   std::map<const void*, std::shared_ptr<void>> states_;
 };
 
+namespace detail {
+extern Machine* g_current_machine;
+[[noreturn]] void NoMachine();
+}  // namespace detail
+
 // The machine the running program lives on. Tests make their own and
 // install it with MachineScope.
-Machine& CurrentMachine();
+inline Machine& CurrentMachine() {
+  if (detail::g_current_machine == nullptr) detail::NoMachine();
+  return *detail::g_current_machine;
+}
 bool HasCurrentMachine();
 
 class MachineScope {

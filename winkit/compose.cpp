@@ -61,6 +61,20 @@ void DrawBorder(const WinRecord& w) {
   }
 }
 
+// The first cell at or after from where a and b differ, or n; four cells
+// are compared at a time while they are the same.
+int NextDifferent(const Cell* a, const Cell* b, int from, int n) {
+  while (from + 4 <= n) {
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, a + from, sizeof x);
+    std::memcpy(&y, b + from, sizeof y);
+    if (x != y) break;
+    from += 4;
+  }
+  while (from < n && a[from] == b[from]) ++from;
+  return from;
+}
+
 }  // namespace
 
 void ClampView(WinRecord& w) {
@@ -77,15 +91,16 @@ void DrawWindow(WinRecord& w) {
   const int rows = InnerRows(w);
   const int cols = InnerCols(w);
   ReadyRows(w, w.view_row + rows);
+  // The columns of the inner rectangle that lie on the screen.
+  const int first = std::max(0, -(w.left + b));
+  const int last = std::min(cols, kScreenCols - (w.left + b));
+  if (first >= last) return;
   for (int i = 0; i < rows; ++i) {
     const int screen_row = w.top + b + i;
     if (screen_row < 0 || screen_row >= kScreenRows) continue;
     const Cell* source = &w.contents[(w.view_row + i) * w.virt_cols + w.view_col];
-    for (int j = 0; j < cols; ++j) {
-      const int screen_col = w.left + b + j;
-      if (screen_col >= 0 && screen_col < kScreenCols)
-        CompositeAt(screen_row, screen_col) = source[j];
-    }
+    std::memcpy(&CompositeAt(screen_row, w.left + b + first), source + first,
+                sizeof(Cell) * static_cast<size_t>(last - first));
   }
 }
 
@@ -107,6 +122,38 @@ void BlitRect(int top, int left, int bottom, int right) {
 }
 
 void BlitWindow(const WinRecord& w) { BlitRect(w.top, w.left, w.bottom, w.right); }
+
+void RecomposeAndBlit(const WinRecord& w) {
+  const int top = std::max<int>(w.top, 0);
+  const int left = std::max<int>(w.left, 0);
+  const int bottom = std::min<int>(w.bottom, kScreenRows - 1);
+  const int right = std::min<int>(w.right, kScreenCols - 1);
+  if (top > bottom || left > right) {
+    Recompose();
+    return;
+  }
+  // What the screen shows in the rectangle before: the composite image.
+  const int width = right - left + 1;
+  Cell before[kScreenCells];
+  for (int row = top; row <= bottom; ++row) {
+    std::memcpy(&before[(row - top) * width], &CompositeAt(row, left),
+                sizeof(Cell) * static_cast<size_t>(width));
+  }
+  Recompose();
+  // Each run of changed cells is copied; a cell that already shows what
+  // the recomposed screen has there is left as it is.
+  for (int row = top; row <= bottom; ++row) {
+    const Cell* was = &before[(row - top) * width];
+    const Cell* now = &CompositeAt(row, left);
+    if (std::memcmp(now, was, sizeof(Cell) * static_cast<size_t>(width)) == 0) continue;
+    int col = 0;
+    while ((col = NextDifferent(now, was, col, width)) < width) {
+      const int start = col;
+      while (col < width && now[col] != was[col]) ++col;
+      VideoWrite(row, left + start, now + start, col - start);
+    }
+  }
+}
 
 void RestoreRect(int top, int left, int bottom, int right) {
   top = std::max(top, 0);

@@ -253,10 +253,7 @@ void WinWriteCode(int win, int code, int attr) {
   if ((w.flags & WIN_CONTROL) == 0 || !ControlCode(win, w, code)) {
     StoreCharacter(win, w, code, attr);
   }
-  if ((w.flags & WIN_SHOWN) != 0 && FollowCursor(w)) {
-    Recompose();
-    BlitWindow(w);
-  }
+  if ((w.flags & WIN_SHOWN) != 0 && FollowCursor(w)) RecomposeAndBlit(w);
   if (win == WinCurrent) {
     cursor_row = w.cursor_row;
     cursor_col = w.cursor_col;

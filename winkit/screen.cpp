@@ -44,12 +44,12 @@ constexpr std::array<SchemeRow, SCHEME_TABLE_ROWS> kDefaultSchemes = {{
 // machine without a display from hanging the kit.
 constexpr int kRetracePolls = 100000;
 
-void WaitForRetrace() {
+void WaitForRetrace(uint16_t port) {
   int polls = 0;
-  while ((pc::InPort(winkit::status_port) & 1) != 0 && ++polls < kRetracePolls) {
+  while ((pc::InPort(port) & 1) != 0 && ++polls < kRetracePolls) {
   }
   polls = 0;
-  while ((pc::InPort(winkit::status_port) & 1) == 0 && ++polls < kRetracePolls) {
+  while ((pc::InPort(port) & 1) == 0 && ++polls < kRetracePolls) {
   }
 }
 
@@ -105,8 +105,9 @@ void VideoWrite(int row, int col, const Cell* cells, int n) {
                    2 * static_cast<size_t>(n));
     return;
   }
+  const uint16_t port = status_port;
   for (int i = 0; i < n; ++i) {
-    WaitForRetrace();
+    WaitForRetrace(port);
     mem.RealWrite16(video_segment, CellOffset(row, col + i), cells[i]);
   }
 }
@@ -124,8 +125,9 @@ void VideoRead(int row, int col, Cell* cells, int n) {
     for (size_t i = 0; i < count; ++i) cells[i] = MakeCell(bytes[2 * i], bytes[2 * i + 1]);
     return;
   }
+  const uint16_t port = status_port;
   for (int i = 0; i < n; ++i) {
-    WaitForRetrace();
+    WaitForRetrace(port);
     cells[i] = mem.RealRead16(video_segment, CellOffset(row, col + i));
   }
 }

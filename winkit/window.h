@@ -146,6 +146,10 @@ void DrawWindow(WinRecord& w);  // border, title, markers and visible contents
 void Recompose();               // every shown window, bottom first
 void BlitRect(int top, int left, int bottom, int right);  // composite to video
 void BlitWindow(const WinRecord& w);
+// Recompose, then the cells of w's outer rectangle that it changed copied
+// to video memory: for a view that moved, while the composite image shows
+// what video memory holds.
+void RecomposeAndBlit(const WinRecord& w);
 void RestoreRect(int top, int left, int bottom, int right);  // background to composite
 void ClampView(WinRecord& w);
 // True when a shown window above `win` in the z-order covers screen cell

@@ -391,8 +391,7 @@ int16_t WinScroll(int win, int direction, int count) {
       return -1;
   }
   if ((w->flags & WIN_SHOWN) != 0 && (w->view_row != old_row || w->view_col != old_col)) {
-    Recompose();
-    BlitWindow(*w);
+    RecomposeAndBlit(*w);
   }
   if (win == WinCurrent) {
     cursor_row = w->cursor_row;

@@ -5,7 +5,7 @@
 // and turns a new frame into the shortest bytes it can: only cells that
 // changed, no cursor move when the next cell is where the cursor already
 // is, no colour change when the colour is already set. Everything is
-// ECMA-48: CUP and relative cursor moves, SGR, DECTCEM for the cursor.
+// ECMA-48: CUP, relative cursor moves and BS, SGR, DECTCEM for the cursor.
 //
 // Colours: the PC's 16 foreground colours become SGR 30-37 and 90-97 (red
 // and blue swap places between the two numberings), the 8 backgrounds
@@ -16,8 +16,9 @@
 // What the terminal has (TerminalCaps) narrows this: 8 colours make a
 // bright foreground bold, no colours give every frame the monochrome
 // rendering, a locale without UTF-8 gets line drawing through the
-// alternate character set or ASCII, and shorter cursor moves (HPA, VPA,
-// Backspace) are used where the terminal has them.
+// alternate character set or ASCII, and the shorter cursor moves HPA and
+// VPA are used where the terminal has them (Backspace unless its entry
+// says otherwise).
 #pragma once
 
 #include <array>
@@ -39,7 +40,7 @@ struct ScreenFrame {
 class Renderer {
  public:
   // The default capabilities are an ECMA-48 terminal with 16 colours and
-  // UTF-8.
+  // UTF-8: CUP, the relative moves and Backspace, no HPA or VPA.
   explicit Renderer(const TerminalCaps& caps = TerminalCaps{});
 
   // Forgets what the terminal shows and what state it is in: the next

@@ -37,12 +37,13 @@ struct TerminalCaps {
   std::string enable_acs, enter_acs, exit_acs;
 
   // Cursor moves besides CUP: the relative ECMA-48 moves with a count,
-  // and shorter forms some terminals have: HPA (CSI n G), VPA (CSI n d)
-  // and Backspace as one column left.
+  // Backspace (BS, ECMA-48's own move one column back, used only inside a
+  // row) and shorter forms some terminals have: HPA (CSI n G) and VPA
+  // (CSI n d).
   bool relative_moves = true;
   bool moves_to_column = false;
   bool moves_to_row = false;
-  bool backspace_left = false;
+  bool backspace_left = true;
 };
 
 // The capabilities of terminal type term (TERM) in a locale whose

@@ -98,4 +98,46 @@ TEST(Machine, InterruptsPortsAndMultiplexChain) {
   EXPECT_NE(pc::InPort(0x3DA), pc::InPort(0x3DA));
 }
 
+// Each port answers with its own reader whatever order the ports are read
+// in; connecting a port again replaces its reader; a reader may read other
+// ports; writes reach only their own port's writer.
+TEST(Machine, PortsKeepTheirOwnReadersAndWriters) {
+  pc::Machine m;
+  pc::MachineScope scope(m);
+  int counted = 0;
+  m.SetPortReader(0x60, [] { return uint8_t{0x60}; });
+  m.SetPortReader(0x64, [] { return uint8_t{0x64}; });
+  m.SetPortReader(
+      0x3DA, [](void* c) { return static_cast<uint8_t>(++*static_cast<int*>(c)); }, &counted);
+  m.SetPortReader(0x3BA, [] { return static_cast<uint8_t>(pc::InPort(0x60) + 1); });
+  struct Read {
+    uint16_t port;
+    uint8_t value;
+  } reads[] = {
+      {0x3DA, 1},    {0x3DA, 2},    {0x60, 0x60}, {0x3DA, 3}, {0x64, 0x64}, {0x64, 0x64},
+      {0x3BA, 0x61}, {0x3BA, 0x61}, {0x60, 0x60}, {0x3DA, 4}, {0x61, 0xFF}, {0x3DA, 5},
+  };
+  for (const Read& r : reads) {
+    EXPECT_EQ(pc::InPort(r.port), r.value) << std::hex << "port " << r.port;
+  }
+  m.SetPortReader(0x64, [] { return uint8_t{0x1C}; });
+  m.SetPortReader(0x3DA, [] { return uint8_t{0x09}; });
+  EXPECT_EQ(pc::InPort(0x64), 0x1C);
+  EXPECT_EQ(pc::InPort(0x3DA), 0x09);
+  EXPECT_EQ(pc::InPort(0x60), 0x60);
+  EXPECT_EQ(counted, 5);
+
+  uint8_t a = 0, b = 0;
+  m.SetPortWriter(0x20, [&a](uint8_t v) { a = v; });
+  m.SetPortWriter(0x21, [&b](uint8_t v) { b = v; });
+  pc::OutPort(0x21, 7);
+  pc::OutPort(0x22, 9);  // nothing connected
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 7);
+  m.SetPortWriter(0x21, [&a](uint8_t v) { a = static_cast<uint8_t>(v + 1); });
+  pc::OutPort(0x21, 3);
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(b, 7);
+}
+
 }  // namespace

@@ -156,6 +156,99 @@ TEST(Renderer, RandomFramesWithTheShorterMovesOfXterm) {
   for (unsigned seed : {6u, 7u}) RunRandomFrames(false, seed, caps);
 }
 
+TEST(Renderer, RandomFramesWithOnlyCupAndCountedMoves) {
+  pc::TerminalCaps caps;
+  caps.backspace_left = false;
+  for (unsigned seed : {8u, 9u}) RunRandomFrames(false, seed, caps);
+}
+
+TEST(Renderer, CursorMovesAreTheShortestTheTerminalHas) {
+  // A blank frame, then one where a cell or two change and perhaps the
+  // cursor is shown: the bytes are a CUP to the first cell, its character,
+  // the moves the caps allow and what the cells and the cursor need.
+  pc::TerminalCaps plain;  // ECMA-48: CUP, counted moves, Backspace
+  pc::TerminalCaps no_backspace;
+  no_backspace.backspace_left = false;
+  pc::TerminalCaps short_moves;  // HPA and VPA too, as an xterm entry has them
+  short_moves.moves_to_column = short_moves.moves_to_row = true;
+  struct Case {
+    const char* what;
+    const pc::TerminalCaps& caps;
+    int row1, col1;
+    int row2, col2;  // -1: one cell only
+    pc::CursorState cursor;
+    const char* bytes;
+  } cases[] = {
+      {"down one, back one", plain, 3, 14, 4, 14, {25, 81, false}, "\x1b[4;15Hx\x1b[B\by"},
+      {"down one, back one without BS",
+       no_backspace,
+       3,
+       14,
+       4,
+       14,
+       {25, 81, false},
+       "\x1b[4;15Hx\x1b[B\x1b[Dy"},
+      {"down one, back two", plain, 3, 10, 4, 9, {25, 81, false}, "\x1b[4;11Hx\x1b[B\b\by"},
+      {"down one, back seven",
+       plain,
+       13,
+       40,
+       14,
+       34,
+       {25, 81, false},
+       "\x1b[14;41Hx\x1b[B\x1b[7Dy"},
+      {"far away", plain, 3, 49, 20, 5, {25, 81, false}, "\x1b[4;50Hx\x1b[21;6Hy"},
+      {"cursor back 45 by count",
+       plain,
+       3,
+       49,
+       -1,
+       -1,
+       {3, 5, true},
+       "\x1b[4;50Hx\x1b[45D\x1b[?25h"},
+      {"cursor back 45 to a column",
+       short_moves,
+       3,
+       49,
+       -1,
+       -1,
+       {3, 5, true},
+       "\x1b[4;50Hx\x1b[6G\x1b[?25h"},
+      {"cursor up 17 to a row",
+       short_moves,
+       20,
+       10,
+       -1,
+       -1,
+       {3, 11, true},
+       "\x1b[21;11Hx\x1b[4d\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cells cells;
+    for (size_t i = 0; i < cells.size(); i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = 0x07;
+    }
+    pc::Renderer renderer(c.caps);
+    std::string out;
+    renderer.Render({cells.data(), {25, 81, false}, false}, &out);
+    SgrScreen terminal;
+    terminal.Feed(out);
+    cells[static_cast<size_t>((c.row1 * 80 + c.col1) * 2)] = 'x';
+    if (c.row2 >= 0) cells[static_cast<size_t>((c.row2 * 80 + c.col2) * 2)] = 'y';
+    out.clear();
+    renderer.Render({cells.data(), c.cursor, false}, &out);
+    EXPECT_EQ(out, c.bytes);
+    terminal.Feed(out);
+    ExpectShows(terminal, cells, false, c.what);
+    if (c.cursor.shown) {
+      EXPECT_EQ(terminal.row(), c.cursor.row);
+      EXPECT_EQ(terminal.col(), c.cursor.col);
+    }
+  }
+}
+
 TEST(Renderer, UnchangedFrameSendsNothing) {
   Cells cells{};
   for (size_t i = 0; i < cells.size(); i += 2) {

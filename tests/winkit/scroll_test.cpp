@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/machine.h"
 #include "tests/support/kit_fixture.h"
 #include "winkit/kit.h"
+#include "winkit/window.h"
 
 namespace {
 
@@ -206,6 +208,60 @@ TEST(WinScroll, LongContentsAreBlankUntilWrittenWhereverTheViewGoes) {
   // View rows 5-14: "ten" is now at row 9, screen row 7.
   EXPECT_EQ(scrolled.Text(7, 6, 8), "ten") << scrolled;
   EXPECT_EQ(scrolled.Text(8, 6, 23), std::string(18, '.')) << scrolled;
+}
+
+// Video memory holds exactly the composite image.
+void ExpectVideoShowsComposite(const char* where) {
+  for (int i = 0; i < 2000; ++i) {
+    const uint16_t cell = pc::Mem().RealRead16(winkit::video_segment, static_cast<uint16_t>(2 * i));
+    if (cell != winkit::composite[i]) {
+      ADD_FAILURE() << where << ": cell " << i / 80 << "," << i % 80 << " shows " << std::hex
+                    << cell << ", the composite image has " << winkit::composite[i];
+      return;
+    }
+  }
+}
+
+// A view that moves brings to video memory, one retrace-synchronised cell
+// at a time, only the cells whose contents change: here the digits of the
+// row numbers that are not under the window above.
+TEST(WinScroll, AMovedViewRewritesOnlyTheCellsThatChange) {
+  int waits = 0;
+  const Screen s = RunKit([&] {
+    ScreenInit(0);
+    ASSERT_EQ(VC_VIO, 2);
+    const int16_t w = NumberedWindow();
+    // Over screen rows 5-7, columns 3-12: rows 2-4 of the view are hidden.
+    WinOpen(5, 3, 7, 12, nullptr, kBox, 0, 0, 2, ' ');
+    uint8_t last = 1;
+    pc::CurrentMachine().SetPortReader(0x3DA, [&]() -> uint8_t {
+      last ^= 1;
+      if (last == 1) ++waits;  // a retrace begins: one cell may be written
+      return last;
+    });
+    struct Step {
+      int direction, count;
+      int waits;  // cells written
+    } steps[] = {
+        {WIN_SCROLL_DOWN, 1, 8},  // r00 r01 r05-r09 become r01 r02 r06-r10: r09 -> r10 is 2
+        {WIN_SCROLL_DOWN, 0, 0},  // the view stays
+        {WIN_SCROLL_UP, 1, 8},
+        {WIN_SCROLL_DOWN, 10, 7},  // r00-r09 become r10-r19: the tens digit of each
+                                   // row not under the window above
+    };
+    for (const Step& step : steps) {
+      waits = 0;
+      ASSERT_EQ(WinScroll(w, step.direction, step.count), 0);
+      EXPECT_EQ(waits, step.waits) << "scroll " << step.direction << " by " << step.count;
+      ExpectVideoShowsComposite("after a scroll");
+    }
+    // The view follows output below it.
+    WinPutsAt(w, 30, 0, "r30!");
+    ExpectVideoShowsComposite("after the view followed the cursor");
+  });
+  EXPECT_EQ(s.Text(12, 6, 9), "r30!") << s;
+  EXPECT_EQ(s.Text(3, 6, 8), "r21") << s;
+  EXPECT_EQ(s.Text(5, 3, 12), "╔════════╗") << s;
 }
 
 }  // namespace
