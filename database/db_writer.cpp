@@ -11,6 +11,7 @@
 // a signal that ends the process. What only a hard kill or a crash can
 // leave behind, the next save of the same database removes first.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,15 +19,25 @@
 #include <vector>
 
 #include "database/app_list.h"
+#include "database/db_writer.h"
 #include "platform/crt.h"
 
 namespace {
 
+// Records written one after another into one buffer: bytes grows ahead
+// of what is written (zero-filled) and is cut to the written length at the
+// end, so that each piece is one copy.
 class RecordWriter {
  public:
+  // What bytes held is written over (room it has already is not cleared
+  // first).
+  RecordWriter(std::vector<uint8_t>& bytes, size_t expected) : bytes_(bytes) {
+    if (bytes_.size() < expected) bytes_.resize(expected);
+  }
   // False once a record could not be represented (a length past 16 bits).
   bool ok() const { return ok_; }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // Cuts bytes to what was written.
+  void Finish() { bytes_.resize(used_); }
 
   void Begin(uint16_t type, size_t length) {
     if (length > 0xFFFF) ok_ = false;
@@ -34,8 +45,8 @@ class RecordWriter {
     Word(static_cast<uint16_t>(length));
   }
   void Word(uint16_t v) {
-    bytes_.push_back(static_cast<uint8_t>(v));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
+    const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+    Bytes(b, 2);
   }
   void Dword(uint32_t v) {
     Word(static_cast<uint16_t>(v));
@@ -43,16 +54,19 @@ class RecordWriter {
   }
   void Text(const char* s) { Bytes(s, std::strlen(s) + 1); }
   void Bytes(const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    bytes_.insert(bytes_.end(), b, b + n);
+    if (bytes_.size() - used_ < n) bytes_.resize(std::max(bytes_.size() * 2, used_ + n));
+    std::memcpy(bytes_.data() + used_, p, n);
+    used_ += n;
   }
   void TextRecord(uint16_t type, const char* s) {
-    Begin(type, std::strlen(s) + 1);
-    Text(s);
+    const size_t n = std::strlen(s) + 1;
+    Begin(type, n);
+    Bytes(s, n);
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t>& bytes_;
+  size_t used_ = 0;
   bool ok_ = true;
 };
 
@@ -137,13 +151,20 @@ std::string temporary_for(const std::string& path) {
 
 }  // namespace
 
-int16_t write_database(const char* path) {
-  RecordWriter out;
+bool database_bytes(std::vector<uint8_t>& bytes) {
+  // Room for a typical application's records; more is made as needed.
+  RecordWriter out(bytes, 64 + static_cast<size_t>(app_count > 0 ? app_count : 0) * 160);
   char version[40];
   std::snprintf(version, sizeof version, "%.2f APPLICATION DATABASE VERSION", DB_VERSION);
   out.TextRecord(REC_VERSION, version);
   for (const app_record* a = app_list; a != nullptr; a = a->next_app) write_application(out, *a);
-  if (!out.ok()) return -1;
+  out.Finish();
+  return out.ok();
+}
+
+int16_t write_database(const char* path) {
+  std::vector<uint8_t> bytes;
+  if (!database_bytes(bytes)) return -1;
 
   // Where the database could not be opened for writing in place (a
   // read-only file), it is not replaced either.
@@ -162,7 +183,6 @@ int16_t write_database(const char* path) {
     crt::unmark_temporary();
     return -1;
   }
-  const auto& bytes = out.bytes();
   bool written = crt::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   written = crt::fcommit(f) == 0 && written;
   written = crt::fclose(f) == 0 && written;

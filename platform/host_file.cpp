@@ -9,7 +9,7 @@
 
 namespace pc {
 
-bool ReplaceHostFile(const std::string& path, const std::string& bytes, std::string& error,
+bool ReplaceHostFile(const std::string& path, std::string_view bytes, std::string& error,
                      unsigned mode) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);

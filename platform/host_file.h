@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -12,7 +13,7 @@ namespace pc {
 // file is then as it was.
 // The fresh file is created exclusively, never through a link, with the
 // permissions of mode.
-bool ReplaceHostFile(const std::string& path, const std::string& bytes, std::string& error,
+bool ReplaceHostFile(const std::string& path, std::string_view bytes, std::string& error,
                      unsigned mode = 0644);
 
 }  // namespace pc

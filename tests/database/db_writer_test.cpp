@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/app_list.h"
+#include "database/db_writer.h"
 #include "platform/program_state.h"
 #include "tests/support/app_maker.h"
 #include "tests/support/db_builder.h"
@@ -173,6 +174,24 @@ TEST_F(WriteDatabaseTest, RefusalsLeaveTheOldFileAlone) {
   EXPECT_EQ(write_database("Q:\\APPLFILE.DAT"), -1) << "a drive that does not exist";
   EXPECT_EQ(ws_.ReadFile("APPLFILE.DAT"), old);
   EXPECT_EQ(ws_.ListFiles(), (std::vector<std::string>{"APPLFILE.DAT"}));
+}
+
+// The bytes alone are the file's bytes, whatever the buffer held before
+// (longer, shorter) and however far the records outgrow the room guessed
+// for them at first.
+TEST_F(WriteDatabaseTest, BytesAreTheFilesBytesInAnyBuffer) {
+  app_record* a = testing_db::make_app("Long script");
+  testing_db::set_script(a, std::string(40000, 's'));
+  insert_app(a);
+  for (int i = 0; i < 50; ++i) insert_app(testing_db::make_app("App " + std::to_string(i)));
+  const std::vector<uint8_t> file = written();
+  for (const std::vector<uint8_t>& before :
+       {std::vector<uint8_t>(), std::vector<uint8_t>(100, 0xAA),
+        std::vector<uint8_t>(file.size() * 3, 0xBB)}) {
+    std::vector<uint8_t> bytes = before;
+    ASSERT_TRUE(database_bytes(bytes));
+    EXPECT_EQ(bytes, file) << "a buffer of " << before.size() << " bytes before";
+  }
 }
 
 // A disc that fills up part-way through the write must not cost the

@@ -5,7 +5,9 @@
 // standard error.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/common/command_line.h"
@@ -19,6 +21,15 @@ constexpr int kOutOfMemory = 3;
 
 // Prints "appdb: message" on standard error; returns status.
 int Fail(int status, const std::string& message);
+
+class Station;
+
+// load's work between reading the JSON text and writing the file: the list
+// built on station from the text (named name in messages) and the bytes
+// write_database writes from it. kDone, or the status to end with (its
+// message printed).
+int DatabaseFromJson(Station& station, std::string_view text, const std::string& name,
+                     std::vector<uint8_t>& bytes);
 
 int Check(const tools::ParsedCommandLine& cl);
 int List(const tools::ParsedCommandLine& cl);

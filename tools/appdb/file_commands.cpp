@@ -198,6 +198,17 @@ int Dump(const tools::ParsedCommandLine& cl) {
   return kDone;
 }
 
+int DatabaseFromJson(Station& station, std::string_view text, const std::string& name,
+                     std::vector<uint8_t>& bytes) {
+  pc::ResetProgramState();
+  bool built = false;
+  std::string error;
+  const int status = station.Run([&] { built = ListFromJson(text, error); });
+  if (status >= 0) return Fail(kOutOfMemory, Shown(name) + ": out of memory");
+  if (!built) return Fail(kBadInput, Shown(name) + ": " + error);
+  return Written(station, bytes);
+}
+
 int Load(const tools::ParsedCommandLine& cl) {
   if (!cl.Has("output")) return Fail(kBadInput, "load: no output file given (-o FILE)");
   std::vector<uint8_t> text;
@@ -205,19 +216,12 @@ int Load(const tools::ParsedCommandLine& cl) {
   if (!ReadInput(cl.operands[0], text, error)) return Fail(kBadInput, error);
   std::unique_ptr<Station> station = Station::Bare(error);
   if (station == nullptr) return Fail(kBadInput, error);
-  pc::ResetProgramState();
-  bool built = false;
-  const int status = station->Run([&] {
-    built = ListFromJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                         error);
-  });
-  if (status >= 0) return Fail(kOutOfMemory, Shown(cl.operands[0]) + ": out of memory");
-  if (!built) return Fail(kBadInput, Shown(cl.operands[0]) + ": " + error);
   std::vector<uint8_t> written;
-  if (const int s = Written(*station, written); s != kDone) return s;
-  if (!WriteOutput(cl.Value("output"), std::string(written.begin(), written.end()), error)) {
-    return Fail(kBadInput, error);
-  }
+  const int status = DatabaseFromJson(
+      *station, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+      cl.operands[0], written);
+  if (status != kDone) return status;
+  if (!WriteOutput(cl.Value("output"), written, error)) return Fail(kBadInput, error);
   return kDone;
 }
 
@@ -248,9 +252,7 @@ int Convert(const tools::ParsedCommandLine& cl) {
   std::vector<uint8_t> written;
   if (const int s = Written(*station, written); s != kDone) return s;
   std::string error;
-  if (!WriteOutput(cl.Value("output"), std::string(written.begin(), written.end()), error)) {
-    return Fail(kBadInput, error);
-  }
+  if (!WriteOutput(cl.Value("output"), written, error)) return Fail(kBadInput, error);
   const FileShape shape = ShapeOf(bytes);
   std::fprintf(stderr, "%s: version %s converted to 4.01, %d application%s\n",
                Shown(cl.operands[0]).c_str(), Printable(shape.version).c_str(), app_count,

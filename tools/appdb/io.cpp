@@ -42,10 +42,23 @@ bool ReadInput(const std::string& name, std::vector<uint8_t>& bytes, std::string
     error = name + ": cannot be opened";
     return false;
   }
-  std::ostringstream all;
-  all << f.rdbuf();
-  const std::string text = all.str();
-  bytes.assign(text.begin(), text.end());
+  // Read straight into bytes: in one piece when the file's size is known
+  // (a plain file), then whatever more there is (a pipe, a growing file).
+  f.seekg(0, std::ios::end);
+  const std::streamoff size = f.tellg();
+  f.seekg(0, std::ios::beg);
+  // (Storage bytes held already is read over, not cleared first.)
+  bytes.resize(size > 0 && f ? static_cast<size_t>(size) : 0);
+  if (size > 0 && f) {
+    f.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<size_t>(f.gcount()));
+  }
+  f.clear(f.rdstate() & std::ios::badbit);
+  char more[65536];
+  while (f.good()) {
+    f.read(more, sizeof more);
+    bytes.insert(bytes.end(), more, more + f.gcount());
+  }
   if (f.bad()) {
     error = name + ": cannot be read";
     return false;
@@ -53,7 +66,12 @@ bool ReadInput(const std::string& name, std::vector<uint8_t>& bytes, std::string
   return true;
 }
 
-bool WriteOutput(const std::string& name, const std::string& bytes, std::string& error) {
+bool WriteOutput(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error) {
+  return WriteOutput(
+      name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+}
+
+bool WriteOutput(const std::string& name, std::string_view bytes, std::string& error) {
   if (name == "-") {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     if (std::fflush(stdout) != 0) {

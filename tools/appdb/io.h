@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace appdb {
@@ -14,7 +15,8 @@ bool ReadInput(const std::string& name, std::vector<uint8_t>& bytes, std::string
 // Writes the bytes to a file (or standard output for "-"). A file is
 // written beside its place under a new name and renamed over it only when
 // whole, so that the old file stays whole on any failure.
-bool WriteOutput(const std::string& name, const std::string& bytes, std::string& error);
+bool WriteOutput(const std::string& name, std::string_view bytes, std::string& error);
+bool WriteOutput(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error);
 
 // Bytes of code page 437 as UTF-8, for people to read.
 std::string Readable(const std::string& bytes);

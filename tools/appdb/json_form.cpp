@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "database/app_list.h"
@@ -129,7 +130,8 @@ void AppendApplication(Out& out, const app_record& a) {
 // A string as it stands in the text, between its quotes.
 struct Raw {
   std::string_view text;
-  bool plain = true;  // no escape and no byte above 7Eh: the text is the bytes
+  bool plain = true;      // no escape and no byte above 7Eh: the text is the bytes
+  size_t characters = 0;  // what it stands for, counted as the reader found it
 };
 
 // A number: whether it is an integer (no fraction or exponent, within 64
@@ -316,9 +318,9 @@ std::string Decoded(const Raw& raw) {
 }
 
 // The bytes a raw string the reader has found well formed stands for,
-// one per character, by the rule of ByteOfCharacter.
-bool BytesOfRaw(const Raw& raw, std::string& bytes, std::string& why) {
-  bytes.clear();
+// one per character, by the rule of ByteOfCharacter, written to bytes
+// (room for raw.characters of them).
+bool BytesOfRaw(const Raw& raw, char* bytes, std::string& why) {
   const std::string_view s = raw.text;
   size_t run = 0;  // start of the characters that stand for themselves
   for (size_t i = 0; i < s.size();) {
@@ -327,7 +329,8 @@ bool BytesOfRaw(const Raw& raw, std::string& bytes, std::string& why) {
       ++i;
       continue;
     }
-    bytes.append(s.data() + run, i - run);
+    std::memcpy(bytes, s.data() + run, i - run);
+    bytes += i - run;
     char32_t c = b;
     if (b == '\\') {
       const char e = s[i + 1];
@@ -368,12 +371,15 @@ bool BytesOfRaw(const Raw& raw, std::string& bytes, std::string& why) {
       for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3FU);
       i += length;
     }
-    const int byte = ByteOfCharacter(c, why);
+    // A character below 80h but NUL stands for its own byte; the others
+    // are code page 437's to say.
+    int byte = static_cast<int>(c);
+    if (c == 0 || c >= 0x80) byte = ByteOfCharacter(c, why);
     if (byte < 0) return false;
-    bytes.push_back(static_cast<char>(byte));
+    *bytes++ = static_cast<char>(byte);
     run = i;
   }
-  bytes.append(s.data() + run, s.size() - run);
+  std::memcpy(bytes, s.data() + run, s.size() - run);
   return true;
 }
 
@@ -385,23 +391,45 @@ constexpr std::array<bool, 256> kPlain = [] {
   return plain;
 }();
 
-// The bytes JSON allows between its tokens.
-constexpr std::array<bool, 256> kBlank = [] {
-  std::array<bool, 256> blank{};
-  blank[' '] = blank['\n'] = blank['\r'] = blank['\t'] = true;
-  return blank;
-}();
+// Whether c is one of the bytes JSON allows between its tokens (a test of
+// the bits of a word rather than a table: it is on the path of every token).
+constexpr bool IsBlank(char c) {
+  constexpr uint64_t kBlanks = (1ULL << ' ') | (1ULL << '\n') | (1ULL << '\r') | (1ULL << '\t');
+  const auto b = static_cast<uint8_t>(c);
+  return b <= ' ' && ((kBlanks >> b) & 1) != 0;
+}
+
+// Eight bytes at a time, as one little-endian word.
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+uint64_t WordAt(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+// The high bit of every byte of w that is zero. Above the first such
+// byte a borrow may mark others too: only the lowest mark is exact.
+constexpr uint64_t ZeroBytes(uint64_t w) { return (w - kOnes) & ~w & kHighBits; }
+// The bytes of w that do not stand for themselves inside a string (below
+// 20h, the quote, the backslash, 7Fh and above), marked as ZeroBytes marks.
+constexpr uint64_t NotPlainBytes(uint64_t w) {
+  const uint64_t below_space = (w - kOnes * 0x20) & ~w & kHighBits;
+  return below_space | ZeroBytes(w ^ (kOnes * '"')) | ZeroBytes(w ^ (kOnes * '\\')) |
+         ZeroBytes(w ^ (kOnes * 0x7F)) | (w & kHighBits);
+}
+// The offset of the first marked byte of a nonzero mark.
+size_t FirstMarked(uint64_t mark) { return static_cast<size_t>(__builtin_ctzll(mark)) / 8; }
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : s_(text) {}
+  explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
   // Reads the whole text; false when it is not JSON.
   bool Document() {
-    if (s_.size() >= 3 && s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
     if (!Root()) return false;
     Ws();
-    return pos_ == s_.size();
+    return p_ == end_;
   }
 
   const std::vector<SchemaError>& errors() const { return errors_; }
@@ -409,95 +437,126 @@ class Reader {
 
  private:
   // --- the grammar ---
+  //
+  // Every token's reading waits for the one before it: the tests on its
+  // path are arithmetic on bytes in hand, not look-ups in tables.
 
   [[gnu::always_inline]] void Ws() {
-    const char* p = s_.data() + pos_;
-    const char* const end = s_.data() + s_.size();
-    while (p != end && kBlank[static_cast<uint8_t>(*p)]) ++p;
-    pos_ = static_cast<size_t>(p - s_.data());
+    const char* p = p_;
+    if (p != end_ && !IsBlank(*p)) return;
+    // Indentation is runs of spaces: eight at a time, then byte by byte
+    // from the first that is not one.
+    while (p != end_) {
+      if (end_ - p >= 8) {
+        const uint64_t not_space = WordAt(p) ^ (kOnes * ' ');
+        if (not_space == 0) {
+          p += 8;
+          continue;
+        }
+        p += FirstMarked(not_space);
+      }
+      if (!IsBlank(*p)) break;
+      ++p;
+    }
+    p_ = p;
   }
-  char Peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+  char Peek() const { return p_ != end_ ? *p_ : '\0'; }
   bool Take(char c) {
-    if (pos_ < s_.size() && s_[pos_] == c) {
-      ++pos_;
+    if (p_ != end_ && *p_ == c) {
+      ++p_;
       return true;
     }
     return false;
   }
   bool Literal(std::string_view word) {
-    if (s_.substr(pos_, word.size()) != word) return false;
-    pos_ += word.size();
+    if (static_cast<size_t>(end_ - p_) < word.size() ||
+        std::memcmp(p_, word.data(), word.size()) != 0) {
+      return false;
+    }
+    p_ += word.size();
     return true;
   }
 
   // A string, at its opening quote.
   bool String(Raw& raw) {
-    ++pos_;
-    const size_t start = pos_;
+    const char* const start = ++p_;
     raw.plain = true;
-    const size_t n = s_.size();
-    {
-      // The run of bytes that stand for themselves, which most strings are.
-      const char* p = s_.data() + pos_;
-      const char* const end = s_.data() + n;
-      while (p != end && kPlain[static_cast<uint8_t>(*p)]) ++p;
-      pos_ = static_cast<size_t>(p - s_.data());
-    }
+    // Each escape and each character of several bytes stands for one
+    // character: the count falls short of the bytes by what they take more.
+    size_t extra = 0;
     for (;;) {
-      if (pos_ >= n) return false;
-      const auto c = static_cast<uint8_t>(s_[pos_]);
-      if (kPlain[c]) {
-        ++pos_;
-        continue;
-      }
+      PlainRun();
+      if (p_ == end_) return false;
+      const auto c = static_cast<uint8_t>(*p_);
       if (c == '"') break;
       raw.plain = false;
       if (c < 0x20) return false;
+      const char* const at = p_;
       if (c == '\\') {
         if (!Escape()) return false;
       } else if (c >= 0x80) {
         if (!Utf8()) return false;
       } else {
-        ++pos_;  // 7Fh
+        ++p_;  // 7Fh
       }
+      extra += static_cast<size_t>(p_ - at) - 1;
     }
-    raw.text = s_.substr(start, pos_ - start);
-    ++pos_;
+    raw.text = std::string_view(start, static_cast<size_t>(p_ - start));
+    raw.characters = raw.text.size() - extra;
+    ++p_;
     return true;
   }
-  bool Hex4At(size_t at, uint32_t& v) const {
-    if (at + 4 > s_.size()) return false;
+  // Past the run of bytes that stand for themselves inside a string, which
+  // most of a string is: eight at a time, then byte by byte.
+  [[gnu::always_inline]] void PlainRun() {
+    const char* p = p_;
+    for (;;) {
+      if (end_ - p < 8) {
+        while (p != end_ && kPlain[static_cast<uint8_t>(*p)]) ++p;
+        break;
+      }
+      const uint64_t mark = NotPlainBytes(WordAt(p));
+      if (mark != 0) {
+        p += FirstMarked(mark);
+        break;
+      }
+      p += 8;
+    }
+    p_ = p;
+  }
+  bool Hex4At(const char* at, uint32_t& v) const {
+    if (end_ - at < 4) return false;
     v = 0;
-    for (size_t i = at; i < at + 4; ++i) {
-      const int d = HexDigit(s_[i]);
+    for (const char* p = at; p != at + 4; ++p) {
+      const int d = HexDigit(*p);
       if (d < 0) return false;
       v = v * 16 + static_cast<uint32_t>(d);
     }
     return true;
   }
   bool Escape() {
-    if (pos_ + 1 >= s_.size()) return false;
-    const char e = s_[pos_ + 1];
+    if (end_ - p_ < 2) return false;
+    const char e = p_[1];
     if (e != 'u') {
-      pos_ += 2;
+      p_ += 2;
       return e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' ||
              e == 't';
     }
     uint32_t c = 0;
-    if (!Hex4At(pos_ + 2, c)) return false;
-    pos_ += 6;
+    if (!Hex4At(p_ + 2, c)) return false;
+    p_ += 6;
     if (c >= 0xDC00 && c <= 0xDFFF) return false;
     if (c < 0xD800 || c > 0xDBFF) return true;
     uint32_t low = 0;
-    if (pos_ + 1 >= s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u') return false;
-    if (!Hex4At(pos_ + 2, low) || low < 0xDC00 || low > 0xDFFF) return false;
-    pos_ += 6;
+    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+    if (!Hex4At(p_ + 2, low) || low < 0xDC00 || low > 0xDFFF) return false;
+    p_ += 6;
     return true;
   }
   // One well-formed UTF-8 character of two to four bytes.
   bool Utf8() {
     const auto b = [&](size_t k) -> uint8_t {
-      return pos_ + k < s_.size() ? static_cast<uint8_t>(s_[pos_ + k]) : 0;
+      return static_cast<size_t>(end_ - p_) > k ? static_cast<uint8_t>(p_[k]) : 0;
     };
     const uint8_t lead = b(0);
     const auto in = [](uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; };
@@ -525,48 +584,57 @@ class Reader {
     for (size_t k = 2; k < length; ++k) {
       if (!in(b(k), 0x80, 0xBF)) return false;
     }
-    pos_ += length;
+    p_ += length;
     return true;
   }
 
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
   bool Digits() {
-    const size_t start = pos_;
-    while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
-    return pos_ > start;
+    const char* const start = p_;
+    while (p_ != end_ && IsDigit(*p_)) ++p_;
+    return p_ != start;
   }
   // A number, at its first character.
   bool NumberValue(Number& number) {
-    const size_t start = pos_;
+    const char* const start = p_;
     number = Number{};
     number.negative = Take('-');
-    const size_t first = pos_;
+    const char* const first = p_;
+    // The digits of the integer part, added up as they are read: nineteen
+    // of them always fit in 64 bits; longer ones are read again below.
+    uint64_t value = 0;
     if (Take('0')) {
-    } else if (Peek() >= '1' && Peek() <= '9') {
-      Digits();
+    } else if (IsDigit(Peek())) {
+      while (p_ != end_ && IsDigit(*p_)) value = value * 10 + static_cast<uint64_t>(*p_++ - '0');
     } else {
       return false;
     }
-    const size_t digits_end = pos_;
+    const char* const digits_end = p_;
     bool fraction = false;
     if (Take('.')) {
       if (!Digits()) return false;
       fraction = true;
     }
     if (Peek() == 'e' || Peek() == 'E') {
-      ++pos_;
+      ++p_;
       if (!Take('+')) Take('-');
       if (!Digits()) return false;
       fraction = true;
     }
     if (!fraction) {
-      const auto [end, ec] =
-          std::from_chars(s_.data() + first, s_.data() + digits_end, number.magnitude);
-      number.integer = ec == std::errc() && end == s_.data() + digits_end &&
-                       (!number.negative || number.magnitude <= (uint64_t{1} << 63));
+      if (digits_end - first <= 19) {
+        number.magnitude = value;
+        number.integer = true;
+      } else {
+        const auto [end, ec] = std::from_chars(first, digits_end, number.magnitude);
+        number.integer = ec == std::errc() && end == digits_end;
+      }
+      number.integer =
+          number.integer && (!number.negative || number.magnitude <= (uint64_t{1} << 63));
     }
     if (!number.integer) {
       // A number beyond the range of a double is refused as nlohmann refuses it.
-      const std::string token(s_.substr(start, pos_ - start));
+      const std::string token(start, p_);
       if (!std::isfinite(std::strtod(token.c_str(), nullptr))) return false;
     }
     return true;
@@ -581,7 +649,7 @@ class Reader {
       const char c = Peek();
       bool closed = false;
       if (c == '{' || c == '[') {
-        ++pos_;
+        ++p_;
         Ws();
         if (Take(c == '{' ? '}' : ']')) {
           closed = true;
@@ -626,7 +694,7 @@ class Reader {
       case 'n':
         return Literal("null");
       default:
-        return (Peek() == '-' || (Peek() >= '0' && Peek() <= '9')) && NumberValue(n);
+        return (Peek() == '-' || IsDigit(Peek())) && NumberValue(n);
     }
   }
 
@@ -634,7 +702,7 @@ class Reader {
   // each one's value.
   template <class Member>
   bool Members(Member member) {
-    ++pos_;
+    ++p_;
     Ws();
     if (Take('}')) return true;
     for (;;) {
@@ -653,7 +721,7 @@ class Reader {
   // The items of an array, at its opening bracket.
   template <class Item>
   bool Items(Item item) {
-    ++pos_;
+    ++p_;
     Ws();
     if (Take(']')) return true;
     for (size_t i = 0;; ++i) {
@@ -1022,63 +1090,78 @@ class Reader {
     return false;
   }
 
-  bool TextOf(const Raw& raw, const Path& path, char*& out) {
+  // The text of the member key of parent: one allocation of its length
+  // (which the reader counted), the bytes written straight into it.
+  bool TextOf(const Raw& raw, const Path& parent, const char* key, char*& out, size_t& length) {
     // Every text sits in a record of at most 65535 bytes with room for
     // its NUL and, at most, six bytes of the record's own.
     constexpr size_t kMost = 0xFFFF - 7;
+    length = raw.characters;
+    std::string why;
+    if (length > kMost) {
+      // A character that stands for no byte is named before the length.
+      std::string bytes(length, '\0');
+      if (!raw.plain && !BytesOfRaw(raw, bytes.data(), why)) return Fail(parent.Key(key), why);
+      return Fail(parent.Key(key), "longer than a database record can hold");
+    }
+    out = static_cast<char*>(alloc_or_die(static_cast<uint16_t>(length + 1), 1));
     if (raw.plain) {
-      if (raw.text.size() > kMost) return Fail(path, "longer than a database record can hold");
-      out = static_cast<char*>(alloc_or_die(static_cast<uint16_t>(raw.text.size() + 1), 1));
-      std::memcpy(out, raw.text.data(), raw.text.size());
+      std::memcpy(out, raw.text.data(), length);
       return true;
     }
-    std::string& bytes = text_bytes_;
-    std::string why;
-    if (!BytesOfRaw(raw, bytes, why)) return Fail(path, why);
-    if (bytes.size() > kMost) return Fail(path, "longer than a database record can hold");
-    out = static_cast<char*>(alloc_or_die(static_cast<uint16_t>(bytes.size() + 1), 1));
-    std::memcpy(out, bytes.data(), bytes.size());
+    if (!BytesOfRaw(raw, out, why)) {
+      std::free(out);
+      out = nullptr;
+      return Fail(parent.Key(key), why);
+    }
     return true;
+  }
+  bool TextOf(const Raw& raw, const Path& parent, const char* key, char*& out) {
+    size_t length = 0;
+    return TextOf(raw, parent, key, out, length);
   }
 
   bool FillVolume(const VolumeIn& v, const Path& path, vol_entry& entry) {
     entry.reserved = v.reserved;
     entry.ref_flags = v.flags;
     const uint16_t kind = vol_kind(entry.ref_flags);
-    const char* needed = kind == VOL_BY_NAME ? "name" : kind == VOL_BY_ID ? "id" : "server";
-    const std::array<std::pair<const char*, bool>, 4> members = {{{"name", v.has_name},
-                                                                  {"id", v.has_id},
-                                                                  {"server", v.has_server},
-                                                                  {"position", v.has_position}}};
-    bool has_needed = false;
-    for (const auto& [member, present] : members) {
-      const bool belongs = kind == VOL_BY_POSITION ? (std::strcmp(member, "server") == 0 ||
-                                                      std::strcmp(member, "position") == 0)
-                                                   : kind != 0 && std::strcmp(member, needed) == 0;
+    const bool by_name = kind == VOL_BY_NAME;
+    const bool by_id = kind == VOL_BY_ID;
+    const bool by_position = kind == VOL_BY_POSITION;
+    // A member the deciding bit does not store is refused, the first of
+    // them in this order.
+    const std::array<std::tuple<const char*, bool, bool>, 4> members = {{
+        {"name", v.has_name, by_name},
+        {"id", v.has_id, by_id},
+        {"server", v.has_server, by_position},
+        {"position", v.has_position, by_position},
+    }};
+    for (const auto& [member, present, belongs] : members) {
       if (present && !belongs) {
         return Fail(path.Key(member), "not stored for a volume of flags " +
                                           std::to_string(entry.ref_flags) +
                                           " (the lowest of bits 1, 2, 4 decides)");
       }
-      if (std::strcmp(member, needed) == 0) has_needed = present;
     }
     if (kind == 0) return true;
-    if (!has_needed) {
+    const char* needed = by_name ? "name" : by_id ? "id" : "server";
+    if (!(by_name ? v.has_name : by_id ? v.has_id : v.has_server)) {
       return Fail(path, std::string("a volume of flags ") + std::to_string(entry.ref_flags) +
                             " needs \"" + needed + "\"");
     }
-    if (kind == VOL_BY_ID) {
+    if (by_id) {
       entry.ref_value.id = v.id;
       return true;
     }
-    if (kind == VOL_BY_POSITION) entry.position = v.position;
-    if (!TextOf(kind == VOL_BY_NAME ? v.name : v.server, path.Key(needed), entry.ref_value.text)) {
+    if (by_position) entry.position = v.position;
+    size_t length = 0;
+    if (!TextOf(by_name ? v.name : v.server, path, needed, entry.ref_value.text, length)) {
       return false;
     }
     // The loader keeps no more of these than that: a longer text would not
     // come back as written.
-    const size_t most = kind == VOL_BY_NAME ? 32 : 16;
-    if (std::strlen(entry.ref_value.text) > most) {
+    const size_t most = by_name ? 32 : 16;
+    if (length > most) {
       return Fail(path.Key(needed), "at most " + std::to_string(most) + " characters");
     }
     return true;
@@ -1094,8 +1177,9 @@ class Reader {
   }
 
   bool Fill(const AppIn& j, const Path& path, app_record& a) {
-    if (!TextOf(j.name, path.Key("name"), a.name)) return false;
-    if (std::strlen(a.name) > 0xFFFF - 3) return Fail(path.Key("name"), "too long for its record");
+    size_t name_length = 0;
+    if (!TextOf(j.name, path, "name", a.name, name_length)) return false;
+    if (name_length > 0xFFFF - 3) return Fail(path.Key("name"), "too long for its record");
     a.map_type = j.map_type;
     const char* list = a.map_type == 0 ? "volumes" : "pairs";
     for (const auto& [member, present] : std::array<std::pair<const char*, bool>, 2>{
@@ -1138,24 +1222,19 @@ class Reader {
           alloc_or_die(static_cast<uint16_t>(a.entry_count), sizeof(map_pair)));
       for (int16_t i = 0; i < a.entry_count && a.map_type == 1; ++i) {
         const PairIn& p = j.pairs[static_cast<size_t>(i)];
-        if (!TextOf(p.volume, path.Key("pairs").Index(static_cast<size_t>(i)).Key("volume"),
-                    a.pairs[i].volume)) {
-          return false;
-        }
-        if (!TextOf(p.server, path.Key("pairs").Index(static_cast<size_t>(i)).Key("server"),
-                    a.pairs[i].server)) {
-          return false;
-        }
+        const Path at = path.Key("pairs").Index(static_cast<size_t>(i));
+        if (!TextOf(p.volume, at, "volume", a.pairs[i].volume)) return false;
+        if (!TextOf(p.server, at, "server", a.pairs[i].server)) return false;
       }
     }
     if (j.has_dos_script) {
       a.script_kind = 0;
-      if (!TextOf(j.dos_script, path.Key("dos_script"), a.script)) return false;
+      if (!TextOf(j.dos_script, path, "dos_script", a.script)) return false;
     } else if (j.has_win_command) {
       a.script_kind = 1;
-      if (!TextOf(j.win_command, path.Key("win_command"), a.script)) return false;
+      if (!TextOf(j.win_command, path, "win_command", a.script)) return false;
     }
-    if (j.has_note && !TextOf(j.note, path.Key("note"), a.note)) return false;
+    if (j.has_note && !TextOf(j.note, path, "note", a.note)) return false;
     for (size_t i = 0; i < j.kept.size(); ++i) {
       const KeptIn& k = j.kept[i];
       std::string bytes;
@@ -1174,10 +1253,9 @@ class Reader {
     return true;
   }
 
-  std::string_view s_;
-  size_t pos_ = 0;
+  const char* p_;  // the next byte to read
+  const char* const end_;
   std::string skip_stack_;
-  std::string text_bytes_;  // a text's bytes, while it is copied
   std::vector<SchemaError> errors_;
   std::string build_error_;
   AppIn app_;

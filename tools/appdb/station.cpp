@@ -9,6 +9,7 @@
 #include "database/app_list.h"
 #include "database/db_loader.h"
 #include "database/db_state.h"
+#include "database/db_writer.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/drive.h"
 #include "platform/host_capture.h"
@@ -182,10 +183,9 @@ LoadOutcome LoadBytes(Station& station, const std::vector<uint8_t>& bytes, int16
 }
 
 bool WrittenBytes(Station& station, std::vector<uint8_t>& bytes) {
-  const std::string path = station.DosPath("OUT.DAT");
-  int16_t result = -1;
-  const int status = station.Run([&] { result = write_database(path.c_str()); });
-  return status < 0 && result == 1 && station.ReadFile("OUT.DAT", bytes);
+  bool made = false;
+  const int status = station.Run([&] { made = database_bytes(bytes); });
+  return status < 0 && made;
 }
 
 }  // namespace appdb

@@ -72,7 +72,8 @@ struct LoadOutcome {
 LoadOutcome LoadBytes(Station& station, const std::vector<uint8_t>& bytes, int16_t mode = 1,
                       ConversionReportSink sink = nullptr, const std::string& display_name = "");
 
-// The list as write_database writes it. False when it cannot be written.
+// The bytes write_database writes from the list (its own encoding; no file
+// is written). False when the list cannot be written.
 bool WrittenBytes(Station& station, std::vector<uint8_t>& bytes);
 
 }  // namespace appdb
