@@ -1,19 +1,32 @@
-// appmenu from its start to the first complete frame of its pick list,
-// headless, on the demo workstation with a database of 30,000
-// applications. The program runs as a whole, from fork and exec to its
-// end where it would wait for the first key (the first frame is complete
-// then), so the figure is an upper bound of the time to the first frame.
-// Against its floor in the same run: the parse floor of the same database
-// file (bench_database.h). Target: at most 2.5 times the floor. Reports
-// the program's peak memory too.
+// appmenu from its start to the last byte of its first complete pick-list
+// frame, on the demo workstation with a database of 30,000 applications.
+//
+// The program runs as a whole on an 80 x 25 pseudo-terminal, as a user
+// starts it: from fork and exec, through the boot, the discovery, the load,
+// the filter and the rows, to the frame its terminal renderer writes before
+// it waits for the first key. The figure is the time from the fork to the
+// arrival of the last byte of that frame on the terminal (the program then
+// writes nothing until a key comes: the end of the frame is the last byte
+// before a quiet spell). Escape then ends the program, untimed. The bytes
+// are checked to hold the pick list. Against its floor in the same run:
+// the parse floor of the same database file (bench_database.h). Target: at
+// most 2.5 times the floor.
+//
+// For comparison, the whole headless run that ends where the program would
+// wait for the first key (fork to exit, the exit included), and the
+// program's peak memory, are reported without a target.
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -70,9 +83,111 @@ void prepare() {
   }
 }
 
-void BM_AppmenuToFirstPickListFrame(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+std::string Program() { return std::string(APPMGR_BUILD_DIR) + "/workstn/utils/manager/appmenu"; }
+
+// How long the terminal must stay quiet after a frame for the frame to
+// count as the one written before the key wait.
+constexpr int kQuietMs = 200;
+// A run that shows no frame within this long has failed.
+constexpr int kGiveUpMs = 10000;
+
+enum class Got { kBytes, kQuiet, kClosed };
+
+// Reads what comes on fd within wait_ms.
+Got ReadSome(int fd, int wait_ms, std::string& into) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, wait_ms) <= 0) return Got::kQuiet;
+  char buf[65536];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  if (n <= 0) return Got::kClosed;
+  into.append(buf, static_cast<size_t>(n));
+  return Got::kBytes;
+}
+
+// One run of appmenu on a new pseudo-terminal: the seconds from the fork
+// to the last byte of the first frame, or a negative value when no pick
+// list came or the program did not end as Escape ends it.
+double FirstFrameOnTerminal(std::string& error) {
+  const std::string program = Program();
+  const std::string description = (g_demo / "workstation.toml").string();
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    ::unsetenv("WORKSTATION_HEADLESS");
+    ::unsetenv("WORKSTATION_KEYS");
+    ::unsetenv("WORKSTATION_KEYS_FILE");
+    ::unsetenv("WORKSTATION_SCREEN_DUMP");
+    ::setenv("WORKSTATION_FILE", description.c_str(), 1);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::execl(program.c_str(), program.c_str(), "/S", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (pid < 0) {
+    error = "no pseudo-terminal";
+    return -1;
+  }
+  std::string out;
+  Clock::time_point last = start;
+  Got got = Got::kBytes;
+  while (got == Got::kBytes) {
+    got = ReadSome(master, out.empty() ? kGiveUpMs : kQuietMs, out);
+    if (got == Got::kBytes) last = Clock::now();
+  }
+  const double seconds = std::chrono::duration<double>(last - start).count();
+  // The frame must be the pick list: its title and its first row.
+  const bool pick_list = out.find(" Choose an Application to run ") != std::string::npos &&
+                         out.find("Application 00000") != std::string::npos;
+  // Escape ends the program (not in batch mode); a program that stays
+  // on is ended by the bench.
+  [[maybe_unused]] const ssize_t w = ::write(master, "\x1b", 1);
+  int status = 0;
+  const Clock::time_point asked = Clock::now();
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    std::string rest;
+    if (ReadSome(master, 100, rest) == Got::kClosed ||
+        Clock::now() - asked > std::chrono::milliseconds(kGiveUpMs)) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+  }
+  ::close(master);
+  if (!pick_list) {
+    error = "appmenu showed no pick list on its terminal";
+    return -1;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = "appmenu did not end with status 0 after Escape";
+    return -1;
+  }
+  return seconds;
+}
+
+void BM_AppmenuFirstFrameOnTerminal(benchmark::State& state) {
   prepare();
-  const std::string program = std::string(APPMGR_BUILD_DIR) + "/workstn/utils/manager/appmenu";
+  for (auto _ : state) {
+    std::string error;
+    const double seconds = FirstFrameOnTerminal(error);
+    if (seconds < 0) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["applications"] = kApplications;
+}
+
+void BM_AppmenuHeadlessWholeRun(benchmark::State& state) {
+  prepare();
+  const std::string program = Program();
   const std::string description = (g_demo / "workstation.toml").string();
   long peak_kib = 0;
   for (auto _ : state) {
@@ -113,7 +228,13 @@ void BM_ParseFloor(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_AppmenuToFirstPickListFrame)
+BENCHMARK(BM_AppmenuFirstFrameOnTerminal)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AppmenuHeadlessWholeRun)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5)
@@ -128,8 +249,17 @@ int main(int argc, char** argv) {
   TargetReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   Targets targets;
-  targets.RatioAtMost("first frame (ms)", reporter.time("BM_AppmenuToFirstPickListFrame"),
+  targets.RatioAtMost("first frame on the terminal (ms)",
+                      reporter.time("BM_AppmenuFirstFrameOnTerminal"),
                       reporter.time("BM_ParseFloor"), 2.5);
+  const double whole = reporter.time("BM_AppmenuHeadlessWholeRun");
+  const double floor = reporter.time("BM_ParseFloor");
+  if (whole > 0 && floor > 0) {
+    std::printf(
+        "  headless run to the first key wait, exit included (ms): %.3f, %.2f of the "
+        "floor (no target)\n",
+        whole, whole / floor);
+  }
   if (!g_demo.empty()) fs::remove_all(g_demo);
   return targets.status();
 }
