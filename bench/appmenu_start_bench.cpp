@@ -7,8 +7,8 @@
 // it waits for the first key. The figure is the time from the fork to the
 // arrival of the last byte of that frame on the terminal (the program then
 // writes nothing until a key comes: the end of the frame is the last byte
-// before a quiet spell). Escape then ends the program, untimed. The bytes
-// are checked to hold the pick list. Against its floor in the same run:
+// before a quiet spell that follows the pick list's bytes). Escape then
+// ends the program, untimed. Against its floor in the same run:
 // the parse floor of the same database file (bench_database.h). Target: at
 // most 2.5 times the floor.
 //
@@ -87,9 +87,14 @@ using Clock = std::chrono::steady_clock;
 
 std::string Program() { return std::string(APPMGR_BUILD_DIR) + "/workstn/utils/manager/appmenu"; }
 
-// How long the terminal must stay quiet after a frame for the frame to
-// count as the one written before the key wait.
-constexpr int kQuietMs = 200;
+// Until the pick list's bytes have come the program may be quiet for as
+// long as its load takes; once they have, the rest of its frame follows at
+// once, and this long a quiet spell says the frame is complete (the
+// program then waits for a key and writes nothing). The spell is kept
+// short: a run that starts after the machine has idled a quarter of a
+// second comes out several milliseconds slower than one that follows the
+// last at once, as the floor's runs and the headless ones do.
+constexpr int kQuietMs = 20;
 // A run that shows no frame within this long has failed.
 constexpr int kGiveUpMs = 10000;
 
@@ -133,17 +138,23 @@ double FirstFrameOnTerminal(std::string& error) {
     error = "no pseudo-terminal";
     return -1;
   }
+  // The frame must be the pick list: its title and its first row.
   std::string out;
+  const auto shows_pick_list = [&out] {
+    return out.find(" Choose an Application to run ") != std::string::npos &&
+           out.find("Application 00000") != std::string::npos;
+  };
   Clock::time_point last = start;
+  bool pick_list = false;
   Got got = Got::kBytes;
   while (got == Got::kBytes) {
-    got = ReadSome(master, out.empty() ? kGiveUpMs : kQuietMs, out);
-    if (got == Got::kBytes) last = Clock::now();
+    got = ReadSome(master, pick_list ? kQuietMs : kGiveUpMs, out);
+    if (got == Got::kBytes) {
+      last = Clock::now();
+      pick_list = pick_list || shows_pick_list();
+    }
   }
   const double seconds = std::chrono::duration<double>(last - start).count();
-  // The frame must be the pick list: its title and its first row.
-  const bool pick_list = out.find(" Choose an Application to run ") != std::string::npos &&
-                         out.find("Application 00000") != std::string::npos;
   // Escape ends the program (not in batch mode); a program that stays
   // on is ended by the bench.
   [[maybe_unused]] const ssize_t w = ::write(master, "\x1b", 1);
