@@ -37,24 +37,37 @@ void Machine::AddMultiplexHandler(MultiplexHandler handler) {
 }
 
 void Machine::SetPortReader(uint16_t port, PortReader reader) {
-  auto held = std::make_unique<PortReader>(std::move(reader));
-  void* context = held.get();
-  Connect(
-      {port, [](void* c) { return (*static_cast<PortReader*>(c))(); }, context, std::move(held)});
-}
-
-void Machine::SetPortReader(uint16_t port, PlainPortReader reader, void* context) {
-  Connect({port, reader, context, nullptr});
-}
-
-void Machine::Connect(ConnectedReader reader) {
+  for (Alternating& a : alternating_) {
+    if (a.tick != nullptr && a.port == port) a = Alternating{};
+  }
   for (ConnectedReader& r : port_readers_) {
-    if (r.port == reader.port) {
-      r = std::move(reader);
+    if (r.port == port) {
+      r.reader = std::move(reader);
       return;
     }
   }
-  port_readers_.push_back(std::move(reader));
+  port_readers_.push_back({port, std::move(reader)});
+}
+
+void Machine::SetAlternatingPort(uint16_t port, uint8_t odd, uint8_t even, uint32_t tick_every,
+                                 void (*tick)()) {
+  if (tick == nullptr || tick_every == 0 || (tick_every & (tick_every - 1)) != 0) {
+    std::fprintf(stderr, "workstation: port %04X cannot alternate so\n", port);
+    std::abort();
+  }
+  std::erase_if(port_readers_, [port](const ConnectedReader& r) { return r.port == port; });
+  Alternating* slot = nullptr;
+  for (Alternating& a : alternating_) {
+    if (a.tick != nullptr && a.port == port) slot = &a;
+  }
+  for (Alternating& a : alternating_) {
+    if (slot == nullptr && a.tick == nullptr) slot = &a;
+  }
+  if (slot == nullptr) {
+    std::fprintf(stderr, "workstation: more than %d alternating ports\n", kAlternatingPorts);
+    std::abort();
+  }
+  *slot = {port, odd, even, 0, tick_every - 1, tick};
 }
 
 void Machine::SetPortWriter(uint16_t port, PortWriter writer) {
@@ -70,7 +83,7 @@ void Machine::SetPortWriter(uint16_t port, PortWriter writer) {
 uint8_t Machine::PortReadSlow(uint16_t port) {
   for (size_t i = 1; i < port_readers_.size(); ++i) {
     if (port_readers_[i].port == port) {
-      const uint8_t value = port_readers_[i].read(port_readers_[i].context);
+      const uint8_t value = port_readers_[i].reader();
       // The port read now is likely read again next: it moves to the
       // front (after its reader has returned, so that a reader reading
       // another port is never moved while it runs).

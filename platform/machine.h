@@ -6,6 +6,7 @@
 // reads or writes the address space through Mem().
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -80,20 +81,30 @@ class Machine {
   void AddMultiplexHandler(MultiplexHandler handler);
 
   // I/O ports. An unconnected port reads FFh, as an open bus does. A
-  // machine has a handful of connected ports, read in tight loops (the
-  // retrace wait reads the display status port twice a cell), so they are
-  // kept in a short flat list, the port read last at its front. A reader
-  // may read other ports but must not connect ports itself.
+  // machine has a handful of connected ports, kept in a short flat list,
+  // the port read last at its front. A reader may read other ports but
+  // must not connect ports itself.
   void SetPortReader(uint16_t port, PortReader reader);
-  // A reader that is a plain function of its own context, for ports read
-  // in tight loops; context must outlive the machine or the connection.
-  using PlainPortReader = uint8_t (*)(void* context);
-  void SetPortReader(uint16_t port, PlainPortReader reader, void* context);
+  // A port whose reads alternate between two values, as the retrace bits
+  // of a display status register do: the first, third ... read gives odd,
+  // the others even, and every tick_every-th read (a power of two) also
+  // calls tick. Read in tight loops (a retrace wait reads it twice a
+  // cell), it is answered without a call. Up to kAlternatingPorts of them;
+  // a reader connected to the port later takes its place.
+  static constexpr int kAlternatingPorts = 2;
+  void SetAlternatingPort(uint16_t port, uint8_t odd, uint8_t even, uint32_t tick_every,
+                          void (*tick)());
   void SetPortWriter(uint16_t port, PortWriter writer);
   uint8_t PortRead(uint16_t port) {
+    for (Alternating& a : alternating_) {
+      if (a.tick != nullptr && a.port == port) {
+        const uint32_t n = ++a.reads;
+        if ((n & a.tick_mask) == 0) a.tick();
+        return (n & 1) != 0 ? a.odd : a.even;
+      }
+    }
     if (!port_readers_.empty() && port_readers_.front().port == port) {
-      const ConnectedReader& r = port_readers_.front();
-      return r.read(r.context);
+      return port_readers_.front().reader();
     }
     return PortReadSlow(port);
   }
@@ -125,16 +136,21 @@ class Machine {
   std::vector<MultiplexHandler> multiplex_;
   struct ConnectedReader {
     uint16_t port;
-    PlainPortReader read;
-    void* context;
-    std::unique_ptr<PortReader> held;  // the reader behind read, if any
+    PortReader reader;
   };
   struct ConnectedWriter {
     uint16_t port;
     PortWriter writer;
   };
-  void Connect(ConnectedReader reader);
+  struct Alternating {
+    uint16_t port = 0;
+    uint8_t odd = 0, even = 0;
+    uint32_t reads = 0;
+    uint32_t tick_mask = 0;
+    void (*tick)() = nullptr;  // null: the slot is free
+  };
   uint8_t PortReadSlow(uint16_t port);
+  std::array<Alternating, kAlternatingPorts> alternating_{};
   std::vector<ConnectedReader> port_readers_;
   std::vector<ConnectedWriter> port_writers_;
   std::map<RealPtr, FarEntry> far_entries_;

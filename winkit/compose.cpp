@@ -31,18 +31,25 @@ int MarkerPosition(int v, int t, int o) {
 void DrawBorder(const WinRecord& w) {
   const int16_t* box = WinBoxStyle[BoxStyleOf(w)];
   const int attr = w.attr_border;
-  for (int col = w.left + 1; col < w.right; ++col) {
-    PutComposite(w.top, col, box[BOX_HORIZ], attr);
-    PutComposite(w.bottom, col, box[BOX_HORIZ], attr);
+  // The rectangle in locals: the stores into the composite image could
+  // otherwise be taken to change the record.
+  const int top = w.top, left = w.left, bottom = w.bottom, right = w.right;
+  const Cell horizontal = MakeCell(box[BOX_HORIZ], attr);
+  const Cell vertical = MakeCell(box[BOX_VERT], attr);
+  const int first = std::max(left + 1, 0);
+  const int last = std::min(right - 1, kScreenCols - 1);
+  for (const int row : {top, bottom}) {
+    if (row < 0 || row >= kScreenRows || first > last) continue;
+    std::fill(&CompositeAt(row, first), &CompositeAt(row, last) + 1, horizontal);
   }
-  for (int row = w.top + 1; row < w.bottom; ++row) {
-    PutComposite(row, w.left, box[BOX_VERT], attr);
-    PutComposite(row, w.right, box[BOX_VERT], attr);
+  for (int row = std::max(top + 1, 0); row < std::min(bottom, kScreenRows); ++row) {
+    if (left >= 0 && left < kScreenCols) CompositeAt(row, left) = vertical;
+    if (right >= 0 && right < kScreenCols) CompositeAt(row, right) = vertical;
   }
-  PutComposite(w.top, w.left, box[BOX_TOP_LEFT], attr);
-  PutComposite(w.top, w.right, box[BOX_TOP_RIGHT], attr);
-  PutComposite(w.bottom, w.left, box[BOX_BOTTOM_LEFT], attr);
-  PutComposite(w.bottom, w.right, box[BOX_BOTTOM_RIGHT], attr);
+  PutComposite(top, left, box[BOX_TOP_LEFT], attr);
+  PutComposite(top, right, box[BOX_TOP_RIGHT], attr);
+  PutComposite(bottom, left, box[BOX_BOTTOM_LEFT], attr);
+  PutComposite(bottom, right, box[BOX_BOTTOM_RIGHT], attr);
 
   if (w.title != nullptr && w.title[0] != '\0') {
     const int inner = w.right - w.left - 1;
@@ -132,18 +139,16 @@ void RecomposeAndBlit(const WinRecord& w) {
     Recompose();
     return;
   }
-  // What the screen shows in the rectangle before: the composite image.
+  // What the screen shows before: the composite image (copied whole, one
+  // block of a fixed size being cheaper than a copy per row).
   const int width = right - left + 1;
   Cell before[kScreenCells];
-  for (int row = top; row <= bottom; ++row) {
-    std::memcpy(&before[(row - top) * width], &CompositeAt(row, left),
-                sizeof(Cell) * static_cast<size_t>(width));
-  }
+  std::memcpy(before, composite, sizeof before);
   Recompose();
   // Each run of changed cells is copied; a cell that already shows what
   // the recomposed screen has there is left as it is.
   for (int row = top; row <= bottom; ++row) {
-    const Cell* was = &before[(row - top) * width];
+    const Cell* was = &before[row * kScreenCols + left];
     const Cell* now = &CompositeAt(row, left);
     if (std::memcmp(now, was, sizeof(Cell) * static_cast<size_t>(width)) == 0) continue;
     int col = 0;

@@ -106,9 +106,11 @@ void VideoWrite(int row, int col, const Cell* cells, int n) {
     return;
   }
   const uint16_t port = status_port;
-  for (int i = 0; i < n; ++i) {
+  const uint16_t segment = video_segment;
+  uint16_t offset = CellOffset(row, col);
+  for (int i = 0; i < n; ++i, offset = static_cast<uint16_t>(offset + 2)) {
     WaitForRetrace(port);
-    mem.RealWrite16(video_segment, CellOffset(row, col + i), cells[i]);
+    mem.RealWrite16(segment, offset, cells[i]);
   }
 }
 
@@ -126,9 +128,11 @@ void VideoRead(int row, int col, Cell* cells, int n) {
     return;
   }
   const uint16_t port = status_port;
-  for (int i = 0; i < n; ++i) {
+  const uint16_t segment = video_segment;
+  uint16_t offset = CellOffset(row, col);
+  for (int i = 0; i < n; ++i, offset = static_cast<uint16_t>(offset + 2)) {
     WaitForRetrace(port);
-    cells[i] = mem.RealRead16(video_segment, CellOffset(row, col + i));
+    cells[i] = mem.RealRead16(segment, offset);
   }
 }
 

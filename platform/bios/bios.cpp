@@ -245,18 +245,8 @@ void InstallBios(Machine& m, DisplayType display) {
   // retrace) flip on every read, so that "wait until clear, then until set"
   // takes at most three reads. A program waiting for retraces lets time
   // pass; every 64th read gives the terminal its chance of a frame.
-  // The bits are set after every odd read, clear after every even one.
-  struct StatusReads {
-    uint32_t count = 0;
-  };
-  const Machine::PlainPortReader status = [](void* context) -> uint8_t {
-    const uint32_t n = ++static_cast<StatusReads*>(context)->count;
-    if ((n & 63) == 0) LetTimePass();
-    return (n & 1) != 0 ? uint8_t{0x09} : uint8_t{0};
-  };
-  StatusReads* reads = &m.State<StatusReads>();
-  m.SetPortReader(kColourStatusPort, status, reads);
-  m.SetPortReader(kMonoStatusPort, status, reads);
+  m.SetAlternatingPort(kColourStatusPort, 0x09, 0x00, 64, LetTimePass);
+  m.SetAlternatingPort(kMonoStatusPort, 0x09, 0x00, 64, LetTimePass);
 
   // The keyboard controller: status (64h) says the output buffer is empty
   // and the input buffer free; data (60h) holds the last scan code.

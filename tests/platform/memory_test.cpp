@@ -107,8 +107,7 @@ TEST(Machine, PortsKeepTheirOwnReadersAndWriters) {
   int counted = 0;
   m.SetPortReader(0x60, [] { return uint8_t{0x60}; });
   m.SetPortReader(0x64, [] { return uint8_t{0x64}; });
-  m.SetPortReader(
-      0x3DA, [](void* c) { return static_cast<uint8_t>(++*static_cast<int*>(c)); }, &counted);
+  m.SetPortReader(0x3DA, [&counted] { return static_cast<uint8_t>(++counted); });
   m.SetPortReader(0x3BA, [] { return static_cast<uint8_t>(pc::InPort(0x60) + 1); });
   struct Read {
     uint16_t port;
@@ -138,6 +137,31 @@ TEST(Machine, PortsKeepTheirOwnReadersAndWriters) {
   pc::OutPort(0x21, 3);
   EXPECT_EQ(a, 4);
   EXPECT_EQ(b, 7);
+}
+
+int g_ticks = 0;
+void Tick() { ++g_ticks; }
+
+// An alternating port gives its two values by turns, counted per port,
+// calls its tick on every n-th read, and gives way to a reader connected
+// later (and takes the place of one connected before).
+TEST(Machine, AlternatingPortsGiveTheirValuesByTurns) {
+  pc::Machine m;
+  pc::MachineScope scope(m);
+  g_ticks = 0;
+  m.SetPortReader(0x3BA, [] { return uint8_t{0x42}; });
+  m.SetAlternatingPort(0x3DA, 0x09, 0x00, 4, Tick);
+  m.SetAlternatingPort(0x3BA, 0x01, 0x80, 2, Tick);
+  const uint16_t ports[] = {0x3DA, 0x3DA, 0x3BA, 0x3DA, 0x3BA, 0x3DA, 0x3BA, 0x3DA, 0x3DA};
+  const uint8_t want[] = {0x09, 0x00, 0x01, 0x09, 0x80, 0x00, 0x01, 0x09, 0x00};
+  for (size_t i = 0; i < std::size(ports); ++i) {
+    EXPECT_EQ(pc::InPort(ports[i]), want[i]) << "read " << i << " of port " << std::hex << ports[i];
+  }
+  EXPECT_EQ(g_ticks, 2);  // 0x3DA read 6 times: a tick at the 4th; 0x3BA 3 times: at the 2nd
+  m.SetPortReader(0x3DA, [] { return uint8_t{0x77}; });
+  EXPECT_EQ(pc::InPort(0x3DA), 0x77);
+  EXPECT_EQ(pc::InPort(0x3DA), 0x77);
+  EXPECT_EQ(pc::InPort(0x3BA), 0x80);
 }
 
 }  // namespace
