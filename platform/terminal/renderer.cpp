@@ -91,6 +91,7 @@ void Renderer::SetStyle(const Style& want, std::string* out) {
   if (want.bg != style_.bg) add(want.bg < 0 ? 49 : 40 + want.bg);
   style_ = want;
   if (params.empty()) return;
+  ++style_changes_;
   *out += "\x1b[";
   *out += params;
   *out += 'm';
@@ -209,6 +210,50 @@ void Renderer::PutCell(const uint8_t* cell, bool monochrome, std::string* out) {
   if (++col_ >= kScreenColumns) row_ = col_ = -1;
 }
 
+void Renderer::WriteChanged(const ScreenFrame& frame, int rows, bool full, Cells which,
+                            const Style& style, std::string* out) {
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* now = frame.cells + static_cast<size_t>(row) * kRowBytes;
+    const uint8_t* was = last_.data() + static_cast<size_t>(row) * kRowBytes;
+    if (!full && std::memcmp(now, was, kRowBytes) == 0) continue;
+    for (int col = 0; col < kScreenColumns; ++col) {
+      const uint8_t* cell = now + col * 2;
+      if (!full && cell[0] == was[col * 2] && cell[1] == was[col * 2 + 1]) continue;
+      if (which != Cells::kAll) {
+        uint8_t ch = cell[0];
+        const bool in_style = StyleOf(cell[1], frame.monochrome, &ch) == style;
+        if (in_style != (which == Cells::kInStyle)) continue;
+      }
+      // A short run of cells in the current style that the terminal shows
+      // already is cheaper to write again than to move over.
+      if (row == row_ && col_ >= 0 && col > col_ && col - col_ <= 3) {
+        bool cheap = true;
+        size_t bytes = 0;
+        for (int k = col_; k < col && cheap; ++k) {
+          uint8_t ch = now[k * 2];
+          cheap = StyleOf(now[k * 2 + 1], frame.monochrome, &ch) == style_ &&
+                  static_cast<int>(glyphs_[ch].acs) == acs_;
+          bytes += glyphs_[ch].length;
+        }
+        if (cheap && bytes <= Relative(col - col_, 'C').size()) {
+          for (int k = col_; k < col; ++k) PutCell(now + k * 2, frame.monochrome, out);
+        }
+      }
+      MoveTo(row, col, out);
+      PutCell(cell, frame.monochrome, out);
+    }
+  }
+}
+
+void Renderer::PlaceFrameCursor(const ScreenFrame& frame, std::string* out) {
+  if (!frame.cursor.shown) return;
+  MoveTo(frame.cursor.row, frame.cursor.col, out);
+  if (cursor_shown_ != 1) {
+    *out += "\x1b[?25h";
+    cursor_shown_ = 1;
+  }
+}
+
 void Renderer::Render(const ScreenFrame& frame, std::string* out) {
   if (frame.monochrome != last_monochrome_) valid_ = false;
   const bool full = !valid_;
@@ -229,37 +274,28 @@ void Renderer::Render(const ScreenFrame& frame, std::string* out) {
     cursor_shown_ = 0;
   }
   const int rows = frame.rows < kScreenRows ? frame.rows : kScreenRows;
-  for (int row = 0; row < rows; ++row) {
-    const uint8_t* now = frame.cells + static_cast<size_t>(row) * kRowBytes;
-    const uint8_t* was = last_.data() + static_cast<size_t>(row) * kRowBytes;
-    if (!full && std::memcmp(now, was, kRowBytes) == 0) continue;
-    for (int col = 0; col < kScreenColumns; ++col) {
-      const uint8_t* cell = now + col * 2;
-      if (!full && cell[0] == was[col * 2] && cell[1] == was[col * 2 + 1]) continue;
-      // A short run of unchanged cells in the current style is cheaper to
-      // write again than to move over.
-      if (row == row_ && col_ >= 0 && col > col_ && col - col_ <= 3) {
-        bool cheap = true;
-        size_t bytes = 0;
-        for (int k = col_; k < col && cheap; ++k) {
-          uint8_t ch = now[k * 2];
-          cheap = StyleOf(now[k * 2 + 1], frame.monochrome, &ch) == style_ &&
-                  static_cast<int>(glyphs_[ch].acs) == acs_;
-          bytes += glyphs_[ch].length;
-        }
-        if (cheap && bytes <= Relative(col - col_, 'C').size()) {
-          for (int k = col_; k < col; ++k) PutCell(now + k * 2, frame.monochrome, out);
-        }
-      }
-      MoveTo(row, col, out);
-      PutCell(cell, frame.monochrome, out);
-    }
-  }
-  if (shown) {
-    MoveTo(frame.cursor.row, frame.cursor.col, out);
-    if (cursor_shown_ != 1) {
-      *out += "\x1b[?25h";
-      cursor_shown_ = 1;
+  // The changed cells in row order. Where the terminal's colours are known
+  // and that order changes them, the frame is also written with the cells
+  // in the terminal's current colours first (a moved marker and a new note
+  // then take one colour change, not two), and the shorter bytes are sent.
+  const Terminal start = terminal();
+  const size_t start_size = out->size();
+  style_changes_ = 0;
+  WriteChanged(frame, rows, full, Cells::kAll, start.style, out);
+  PlaceFrameCursor(frame, out);
+  if (!full && start.style_known && style_changes_ > 0) {
+    const Terminal after_rows = terminal();
+    set_terminal(start);
+    std::string& current_first = scratch_;
+    current_first.clear();
+    WriteChanged(frame, rows, false, Cells::kInStyle, start.style, &current_first);
+    WriteChanged(frame, rows, false, Cells::kNotInStyle, start.style, &current_first);
+    PlaceFrameCursor(frame, &current_first);
+    if (current_first.size() < out->size() - start_size) {
+      out->resize(start_size);
+      *out += current_first;
+    } else {
+      set_terminal(after_rows);
     }
   }
   std::memcpy(last_.data(), frame.cells, static_cast<size_t>(rows) * kRowBytes);

@@ -81,6 +81,30 @@ class Renderer {
   };
   Style StyleOf(uint8_t attr, bool monochrome, uint8_t* ch) const;
 
+  // What the renderer knows of the terminal's state.
+  struct Terminal {
+    int row, col;
+    Style style;
+    bool style_known;
+    int acs;
+    int cursor_shown;
+  };
+  Terminal terminal() const { return {row_, col_, style_, style_known_, acs_, cursor_shown_}; }
+  void set_terminal(const Terminal& t) {
+    row_ = t.row;
+    col_ = t.col;
+    style_ = t.style;
+    style_known_ = t.style_known;
+    acs_ = t.acs;
+    cursor_shown_ = t.cursor_shown;
+  }
+  // Which of the changed cells WriteChanged writes: all of them, or those
+  // whose style is (or is not) the given one.
+  enum class Cells { kAll, kInStyle, kNotInStyle };
+  void WriteChanged(const ScreenFrame& frame, int rows, bool full, Cells which, const Style& style,
+                    std::string* out);
+  void PlaceFrameCursor(const ScreenFrame& frame, std::string* out);
+
   void MoveTo(int row, int col, std::string* out);
   void SetStyle(const Style& s, std::string* out);
   void PutCell(const uint8_t* cell, bool monochrome, std::string* out);
@@ -95,6 +119,8 @@ class Renderer {
   Style style_;
   bool style_known_ = false;
   int cursor_shown_ = -1;  // -1 unknown, 0 hidden, 1 shown
+  int style_changes_ = 0;  // SGR sequences written since Render began
+  std::string scratch_;    // the frame in the other order
 };
 
 }  // namespace pc

@@ -249,6 +249,51 @@ TEST(Renderer, CursorMovesAreTheShortestTheTerminalHas) {
   }
 }
 
+TEST(Renderer, CellsInTheTerminalsColoursComeFirstWhenThatIsShorter) {
+  // Frame 1 leaves the terminal in the note's colours, its cursor after
+  // the note. Frame 2 moves a marker (another colour) near the top and
+  // changes the note's next character: the note's cell goes first, with no
+  // move and no colour change, then the marker's cells in their colour.
+  Cells cells;
+  for (size_t i = 0; i < cells.size(); i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = 0x1F;
+  }
+  auto put = [&](int row, int col, uint8_t ch, uint8_t attr) {
+    cells[static_cast<size_t>((row * 80 + col) * 2)] = ch;
+    cells[static_cast<size_t>((row * 80 + col) * 2 + 1)] = attr;
+  };
+  put(3, 14, 0x10, 0x1B);
+  pc::Renderer renderer;
+  SgrScreen terminal;
+  std::string out;
+  renderer.Render({cells.data(), {25, 81, false}, false}, &out);
+  terminal.Feed(out);
+  put(22, 30, '1', 0x70);
+  out.clear();
+  renderer.Render({cells.data(), {25, 81, false}, false}, &out);
+  terminal.Feed(out);
+  put(3, 14, ' ', 0x1B);
+  put(4, 14, 0x10, 0x1B);
+  put(22, 31, '2', 0x70);
+  out.clear();
+  renderer.Render({cells.data(), {25, 81, false}, false}, &out);
+  EXPECT_EQ(out, "2\x1b[4;15H\x1b[96;44m \x1b[B\b\xe2\x96\xba");
+  terminal.Feed(out);
+  ExpectShows(terminal, cells, false, "marker and note");
+
+  // Where the other order is no shorter, row order is kept: here the
+  // cells in the terminal's colours come first in row order anyway.
+  put(22, 32, '3', 0x70);
+  put(5, 14, 0x10, 0x1B);
+  put(4, 14, ' ', 0x1B);
+  out.clear();
+  renderer.Render({cells.data(), {25, 81, false}, false}, &out);
+  EXPECT_EQ(out, "\b \x1b[B\b\xe2\x96\xba\x1b[23;33H\x1b[30;47m3");
+  terminal.Feed(out);
+  ExpectShows(terminal, cells, false, "the marker again");
+}
+
 TEST(Renderer, UnchangedFrameSendsNothing) {
   Cells cells{};
   for (size_t i = 0; i < cells.size(); i += 2) {
