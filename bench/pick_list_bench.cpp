@@ -193,11 +193,13 @@ int main() {
   int worst_floor = 0;
   size_t first = 0, plain_first = 0;
   int first_floor = 0;
+  std::vector<double> down_bytes;
   for (const Measured& m : g_measured) {
     if (m.group != "down in the first page" && m.group != "down at the top" &&
         m.group != "down near the end") {
       continue;
     }
+    down_bytes.push_back(static_cast<double>(m.bytes));
     if (first == 0) {
       first = m.bytes;
       plain_first = m.plain_bytes;
@@ -220,6 +222,7 @@ int main() {
               first_floor);
   std::printf("  worst Down inside a page: %zu bytes [%zu] (%d cells changed)\n", worst,
               plain_worst, worst_floor);
+  std::printf("  median Down inside a page (no target): %.0f bytes\n", Median(down_bytes));
   std::printf("  worst Down scrolling the view (no target): %zu bytes [%zu]\n", scroll_worst,
               plain_scroll_worst);
   targets.AtMost("first Down (bytes)", static_cast<double>(first), 42);
