@@ -16,7 +16,8 @@
 // file and the text are read into, and the one the bytes are made in, are
 // kept from run to run, as the loader's storage is (the list's records
 // come back from the heap the last run gave back): in a fresh process both
-// sides would pay for fresh pages.
+// sides would pay for fresh pages. The heap is set up as appdb's main sets
+// it up (PrepareProgramHeap, as the DOS programs' start does too).
 //
 // What the two figures leave out is timed on its own and printed beside
 // them, without a target:
@@ -45,6 +46,7 @@
 #include "database/app_list.h"
 #include "database/db_loader.h"
 #include "platform/program_state.h"
+#include "platform/workstation/heap.h"
 #include "tools/appdb/commands.h"
 #include "tools/appdb/io.h"
 #include "tools/appdb/json_form.h"
@@ -245,6 +247,9 @@ BENCHMARK(BM_LoadCommand)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As appdb's own main does, and as appmenu's and appadmin's start does
+  // before their loader runs.
+  pc::PrepareProgramHeap();
   benchmark::Initialize(&argc, argv);
   TargetReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "appmgr_version.h"
+#include "platform/workstation/heap.h"
 #include "tools/appdb/commands.h"
 #include "tools/common/command_line.h"
 
@@ -204,6 +205,9 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap the DOS programs run with: a database of tens of thousands of
+  // applications and its JSON take a page fault per 2 MiB, not per 4 KiB.
+  pc::PrepareProgramHeap();
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {

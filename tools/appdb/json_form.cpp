@@ -33,7 +33,17 @@ using nlohmann::json;
 class Out {
  public:
   explicit Out(std::string& out) : out_(out) {}
-  Out& operator<<(const char* literal) {
+  template <size_t N>
+  Out& operator<<(const char (&literal)[N]) {
+    out_.append(literal, N - 1);
+    return *this;
+  }
+  Out& operator<<(const std::string& text) {
+    out_ += text;
+    return *this;
+  }
+  // One of several literals, chosen at run time.
+  Out& Piece(const char* literal) {
     out_ += literal;
     return *this;
   }
@@ -86,7 +96,7 @@ void AppendApplication(Out& out, const app_record& a) {
     for (int16_t i = 0; i < a.entry_count; ++i) {
       out << "        ";
       AppendVolume(out, a.volumes[i]);
-      out << (i + 1 < a.entry_count ? ",\n" : "\n");
+      out.Piece(i + 1 < a.entry_count ? ",\n" : "\n");
     }
     out << "      ]";
   } else if (a.map_type == 1 && a.entry_count > 0) {
@@ -94,12 +104,13 @@ void AppendApplication(Out& out, const app_record& a) {
     for (int16_t i = 0; i < a.entry_count; ++i) {
       out << "        {\"volume\": ";
       out.Text(a.pairs[i].volume) << ", \"server\": ";
-      out.Text(a.pairs[i].server) << "}" << (i + 1 < a.entry_count ? ",\n" : "\n");
+      out.Text(a.pairs[i].server) << "}";
+      out.Piece(i + 1 < a.entry_count ? ",\n" : "\n");
     }
     out << "      ]";
   }
   if (a.script != nullptr) {
-    out << (a.script_kind == 0 ? ",\n      \"dos_script\": " : ",\n      \"win_command\": ");
+    out.Piece(a.script_kind == 0 ? ",\n      \"dos_script\": " : ",\n      \"win_command\": ");
     out.Text(a.script);
   }
   if (a.note != nullptr) {
@@ -111,8 +122,9 @@ void AppendApplication(Out& out, const app_record& a) {
     for (const kept_record* k = a.kept_chain; k != nullptr; k = k->next_kept) {
       out << "        {\"type\": ";
       out.Number(k->rec_type) << ", \"data\": \"";
-      out << HexOf(std::string_view(reinterpret_cast<const char*>(k->data), k->data_length)).c_str()
-          << "\"}" << (k->next_kept != nullptr ? ",\n" : "\n");
+      out << HexOf(std::string_view(reinterpret_cast<const char*>(k->data), k->data_length))
+          << "\"}";
+      out.Piece(k->next_kept != nullptr ? ",\n" : "\n");
     }
     out << "      ]";
   }
@@ -441,11 +453,10 @@ class Reader {
   // Every token's reading waits for the one before it: the tests on its
   // path are arithmetic on bytes in hand, not look-ups in tables.
 
-  [[gnu::always_inline]] void Ws() {
-    const char* p = p_;
-    if (p != end_ && !IsBlank(*p)) return;
-    // Indentation is runs of spaces: eight at a time, then byte by byte
-    // from the first that is not one.
+  // Past the blanks from p. Indentation is runs of spaces: eight at a
+  // time, then byte by byte from the first that is not one.
+  [[gnu::always_inline]] const char* Blanks(const char* p) const {
+    if (p != end_ && !IsBlank(*p)) return p;
     while (p != end_) {
       if (end_ - p >= 8) {
         const uint64_t not_space = WordAt(p) ^ (kOnes * ' ');
@@ -458,7 +469,35 @@ class Reader {
       if (!IsBlank(*p)) break;
       ++p;
     }
+    return p;
+  }
+  [[gnu::always_inline]] void Ws() { p_ = Blanks(p_); }
+  // The blanks, c and the blanks after it, at once; false (where the
+  // blanks end) when c is not there.
+  [[gnu::always_inline]] bool Around(char c) {
+    const char* p = Blanks(p_);
+    if (p == end_ || *p != c) {
+      p_ = p;
+      return false;
+    }
+    p_ = Blanks(p + 1);
+    return true;
+  }
+  // After an item or a member: the blanks, then a comma and the blanks
+  // after it (kMore), or the closing bracket (kClosed); else kBroken.
+  enum Next { kMore, kClosed, kBroken };
+  [[gnu::always_inline]] Next After(char close) {
+    const char* p = Blanks(p_);
+    if (p != end_ && *p == ',') {
+      p_ = Blanks(p + 1);
+      return kMore;
+    }
+    if (p != end_ && *p == close) {
+      p_ = p + 1;
+      return kClosed;
+    }
     p_ = p;
+    return kBroken;
   }
   char Peek() const { return p_ != end_ ? *p_ : '\0'; }
   bool Take(char c) {
@@ -706,16 +745,12 @@ class Reader {
     Ws();
     if (Take('}')) return true;
     for (;;) {
-      Ws();
       Raw key;
       if (Peek() != '"' || !String(key)) return false;
-      Ws();
-      if (!Take(':')) return false;
-      Ws();
+      if (!Around(':')) return false;
       if (!member(key)) return false;
-      Ws();
-      if (Take(',')) continue;
-      return Take('}');
+      const Next next = After('}');
+      if (next != kMore) return next == kClosed;
     }
   }
   // The items of an array, at its opening bracket.
@@ -725,11 +760,9 @@ class Reader {
     Ws();
     if (Take(']')) return true;
     for (size_t i = 0;; ++i) {
-      Ws();
       if (!item(i)) return false;
-      Ws();
-      if (Take(',')) continue;
-      return Take(']');
+      const Next next = After(']');
+      if (next != kMore) return next == kClosed;
     }
   }
 
@@ -1292,14 +1325,16 @@ std::string NotJson(std::string_view text) {
 
 std::string ListAsJson() {
   std::string text;
-  text.reserve(static_cast<size_t>(app_count) * 320 + 64);
+  // Room for an application of a few volumes and texts of some length:
+  // what is reserved and not written is never touched.
+  text.reserve(static_cast<size_t>(app_count > 0 ? app_count : 0) * 512 + 64);
   Out out(text);
   out << "{\n  \"applications\": [";
   for (const app_record* a = app_list; a != nullptr; a = a->next_app) {
-    out << (a == app_list ? "\n" : ",\n");
+    out.Piece(a == app_list ? "\n" : ",\n");
     AppendApplication(out, *a);
   }
-  out << (app_list != nullptr ? "\n  ]\n}\n" : "]\n}\n");
+  out.Piece(app_list != nullptr ? "\n  ]\n}\n" : "]\n}\n");
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/terminal/cp437.h"
 
@@ -47,6 +48,20 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
   out.push_back('"');
   size_t plain = 0;  // start of the run of bytes that stand for themselves
   for (size_t i = 0; i < bytes.size(); ++i) {
+    // Eight bytes at a time while they all stand for themselves.
+    while (bytes.size() - i >= 8) {
+      uint64_t w;
+      std::memcpy(&w, bytes.data() + i, sizeof w);
+      constexpr uint64_t kOnes = 0x0101010101010101ULL;
+      constexpr uint64_t kHigh = 0x8080808080808080ULL;
+      const auto zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+      if ((((w - kOnes * 0x20) & ~w & kHigh) | zero(w ^ (kOnes * '"')) | zero(w ^ (kOnes * '\\')) |
+           zero(w ^ (kOnes * 0x7F)) | (w & kHigh)) != 0) {
+        break;
+      }
+      i += 8;
+    }
+    if (i == bytes.size()) break;
     const auto b = static_cast<uint8_t>(bytes[i]);
     if (b >= 0x20 && b <= 0x7E && b != '"' && b != '\\') continue;
     out.append(bytes.data() + plain, i - plain);
