@@ -450,8 +450,9 @@ class Reader {
  private:
   // --- the grammar ---
   //
-  // Every token's reading waits for the one before it: the tests on its
-  // path are arithmetic on bytes in hand, not look-ups in tables.
+  // Every token's reading waits for the one before it: the test for blanks
+  // on that path is arithmetic on the byte in hand, not a look-up in a
+  // table, and runs of plain bytes and of spaces go eight at a time.
 
   // Past the blanks from p. Indentation is runs of spaces: eight at a
   // time, then byte by byte from the first that is not one.
