@@ -44,7 +44,7 @@ constexpr std::array<SchemeRow, SCHEME_TABLE_ROWS> kDefaultSchemes = {{
 // machine without a display from hanging the kit.
 constexpr int kRetracePolls = 100000;
 
-void WaitForRetrace(uint16_t port) {
+[[gnu::always_inline]] inline void WaitForRetrace(uint16_t port) {
   int polls = 0;
   while ((pc::InPort(port) & 1) != 0 && ++polls < kRetracePolls) {
   }
