@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "database/app_list.h"
+#include "database/db_internal.h"
 #include "tools/appdb/text_bytes.h"
 
 namespace appdb {
@@ -870,6 +871,7 @@ class Reader {
         // Only the last list counts.
         Forget(at);
         build_error_.clear();
+        database_detail::insert_gathered_apps();
         while (app_list != nullptr) remove_app(app_list);
       }
       has_applications = true;
@@ -1207,13 +1209,14 @@ class Reader {
       free_app(a);
       return;
     }
-    insert_app(a);
+    database_detail::gather_app(a, name_length_);
   }
 
   bool Fill(const AppIn& j, const Path& path, app_record& a) {
     size_t name_length = 0;
     if (!TextOf(j.name, path, "name", a.name, name_length)) return false;
     if (name_length > 0xFFFF - 3) return Fail(path.Key("name"), "too long for its record");
+    name_length_ = name_length;
     a.map_type = j.map_type;
     const char* list = a.map_type == 0 ? "volumes" : "pairs";
     for (const auto& [member, present] : std::array<std::pair<const char*, bool>, 2>{
@@ -1291,6 +1294,7 @@ class Reader {
   const char* const end_;
   std::string skip_stack_;
   std::vector<SchemaError> errors_;
+  size_t name_length_ = 0;  // of the record Fill made last
   std::string build_error_;
   AppIn app_;
 };
@@ -1340,6 +1344,14 @@ std::string ListAsJson() {
 }
 
 bool ListFromJson(std::string_view text, std::string& error) {
+  // The records read are gathered and put into the list at once, as the
+  // loader puts them; on every way out, a program's end included.
+  struct InsertGathered {
+    InsertGathered() = default;
+    InsertGathered(const InsertGathered&) = delete;
+    InsertGathered& operator=(const InsertGathered&) = delete;
+    ~InsertGathered() { database_detail::insert_gathered_apps(); }
+  } const insert_gathered;
   Reader reader(text);
   const bool json_text = reader.Document();
   if (!json_text) {
@@ -1353,6 +1365,7 @@ bool ListFromJson(std::string_view text, std::string& error) {
   } else {
     error = reader.build_error();
   }
+  database_detail::insert_gathered_apps();
   if (error.empty()) return true;
   while (app_list != nullptr) remove_app(app_list);
   return false;
