@@ -26,8 +26,13 @@ std::vector<StateSection>& Registry() {
   return sections;
 }
 
-// Directories made for the state are the user's alone.
+// Directories made for the state are the user's alone. A directory that
+// is there already is only looked at: making it again would take the lock
+// of the directory above it, which a busy shared directory (/tmp) holds
+// for many milliseconds at a time.
 bool MakeDirectories(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) return true;
   std::string partial;
   for (size_t i = 0; i <= dir.size(); ++i) {
     if (i == dir.size() || (dir[i] == '/' && i != 0)) {
