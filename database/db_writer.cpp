@@ -72,24 +72,27 @@ class RecordWriter {
 
 void write_volume(RecordWriter& out, const vol_entry& v) {
   const uint16_t kind = vol_kind(v.ref_flags);
-  size_t length = 4;
-  if (kind == VOL_BY_NAME) length += std::strlen(v.ref_value.text) + 1;
+  // The text of a name or position entry, NUL included, measured once.
+  const size_t text =
+      kind == VOL_BY_NAME || kind == VOL_BY_POSITION ? std::strlen(v.ref_value.text) + 1 : 0;
+  size_t length = 4 + text;
   if (kind == VOL_BY_ID) length += 4;
-  if (kind == VOL_BY_POSITION) length += std::strlen(v.ref_value.text) + 3;
+  if (kind == VOL_BY_POSITION) length += 2;
   out.Begin(REC_VOLUME, length);
   out.Word(v.reserved);
   out.Word(v.ref_flags);
-  if (kind == VOL_BY_NAME) out.Text(v.ref_value.text);
+  if (kind == VOL_BY_NAME) out.Bytes(v.ref_value.text, text);
   if (kind == VOL_BY_ID) out.Dword(v.ref_value.id);
   if (kind == VOL_BY_POSITION) {
-    out.Text(v.ref_value.text);
+    out.Bytes(v.ref_value.text, text);
     out.Word(v.position);
   }
 }
 
 void write_application(RecordWriter& out, const app_record& a) {
-  out.Begin(REC_APP, std::strlen(a.name) + 3);
-  out.Text(a.name);
+  const size_t name = std::strlen(a.name) + 1;
+  out.Begin(REC_APP, name + 2);
+  out.Bytes(a.name, name);
   out.Word(static_cast<uint16_t>(a.entry_count));
 
   out.Begin(REC_MAP_TYPE, 2);

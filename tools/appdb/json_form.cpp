@@ -332,22 +332,19 @@ std::string Decoded(const Raw& raw) {
 
 // The bytes a raw string the reader has found well formed stands for,
 // one per character, by the rule of ByteOfCharacter, written to bytes
-// (room for raw.characters of them).
+// (room for raw.characters of them) as the string is walked once.
 bool BytesOfRaw(const Raw& raw, char* bytes, std::string& why) {
-  const std::string_view s = raw.text;
-  size_t run = 0;  // start of the characters that stand for themselves
-  for (size_t i = 0; i < s.size();) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    if (b != '\\' && b < 0x7F) {
-      ++i;
-      continue;
-    }
-    std::memcpy(bytes, s.data() + run, i - run);
-    bytes += i - run;
+  const char* s = raw.text.data();
+  const char* const end = s + raw.text.size();
+  while (s != end) {
+    // The bytes that stand for themselves, copied as they are passed.
+    while (s != end && static_cast<uint8_t>(*s) < 0x7F && *s != '\\') *bytes++ = *s++;
+    if (s == end) break;
+    const auto b = static_cast<uint8_t>(*s);
     char32_t c = b;
     if (b == '\\') {
-      const char e = s[i + 1];
-      i += 2;
+      const char e = s[1];
+      s += 2;
       switch (e) {
         case 'b':
           c = '\b';
@@ -365,11 +362,11 @@ bool BytesOfRaw(const Raw& raw, char* bytes, std::string& why) {
           c = '\t';
           break;
         case 'u':
-          c = Hex4(s.substr(i, 4));
-          i += 4;
+          c = Hex4(std::string_view(s, 4));
+          s += 4;
           if (c >= 0xD800 && c <= 0xDBFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (Hex4(s.substr(i + 2, 4)) - 0xDC00);
-            i += 6;
+            c = 0x10000 + ((c - 0xD800) << 10) + (Hex4(std::string_view(s + 2, 4)) - 0xDC00);
+            s += 6;
           }
           break;
         default:
@@ -377,22 +374,23 @@ bool BytesOfRaw(const Raw& raw, char* bytes, std::string& why) {
           break;
       }
     } else if (b == 0x7F) {
-      ++i;
+      ++s;
     } else {
       const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
       c = b & (length == 4 ? 0x07U : length == 3 ? 0x0FU : 0x1FU);
-      for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3FU);
-      i += length;
+      for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<uint8_t>(s[k]) & 0x3FU);
+      s += length;
     }
     // A character below 80h but NUL stands for its own byte; the others
     // are code page 437's to say.
-    int byte = static_cast<int>(c);
-    if (c == 0 || c >= 0x80) byte = ByteOfCharacter(c, why);
+    if (c != 0 && c < 0x80) {
+      *bytes++ = static_cast<char>(c);
+      continue;
+    }
+    const int byte = ByteOfCharacter(c, why);
     if (byte < 0) return false;
     *bytes++ = static_cast<char>(byte);
-    run = i;
   }
-  std::memcpy(bytes, s.data() + run, s.size() - run);
   return true;
 }
 
