@@ -91,16 +91,10 @@ class ListIndex {
 
   // Links r into the list behind every record that does not sort after it.
   void Insert(app_record* r, size_t name_length) {
-    Sync();
     const IndexKey key(r, name_length);
     // Records arriving in name order (a file written by this program) go
     // to the end without a search.
-    if (lasts_.empty() || !sorts_before(key, lasts_.back())) {
-      app_record* before = lasts_.empty() ? nullptr : lasts_.back().record;
-      Link(r, before);
-      Append(key);
-      return;
-    }
+    if (AppendIfLast(key)) return;
     // The first chunk whose last entry sorts after r holds the place.
     const size_t c = static_cast<size_t>(
         std::upper_bound(lasts_.begin(), lasts_.end(), key, kBefore) - lasts_.begin());
@@ -118,6 +112,17 @@ class ListIndex {
     chunk.insert(at, key);
     Link(r, before);
     if (chunk.size() > kChunkMax) Split(c);
+  }
+
+  // Links key's record behind the last record and true, when no record
+  // of the list sorts after it; otherwise false, and nothing changes.
+  bool AppendIfLast(const IndexKey& key) {
+    Sync();
+    if (!lasts_.empty() && sorts_before(key, lasts_.back())) return false;
+    app_record* before = lasts_.empty() ? nullptr : lasts_.back().record;
+    Link(key.record, before);
+    Append(key);
+    return true;
   }
 
   // Puts the records of keys into the list all at once, each where
@@ -316,7 +321,16 @@ void database_detail::insert_app_named(app_record* r, size_t name_length) {
 }
 
 void database_detail::gather_app(app_record* r, size_t name_length) {
-  Gathered().emplace_back(r, name_length);
+  // Until one arrives out of order, records go straight to the end of the
+  // list (a file in name order needs no sort); from then on all are held
+  // back and put in together.
+  const IndexKey key(r, name_length);
+  if (Gathered().empty() && Index().AppendIfLast(key)) {
+    ++app_count;
+    Index().Mark();
+    return;
+  }
+  Gathered().push_back(key);
 }
 
 void database_detail::insert_gathered_apps() {
