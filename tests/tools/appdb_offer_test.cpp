@@ -380,3 +380,51 @@ TEST(AppdbPreview, SaysWhatAppmenuDoesAndLeavesTheWorkstationAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a terminal would act on in a text: any byte below 20h, or 7Fh,
+// besides those the text's layout uses.
+std::string ControlBytesIn(const std::string& text, const std::string& layout) {
+  std::string found;
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if ((b < 0x20 || b == 0x7F) && layout.find(ch) == std::string::npos) found += ch;
+  }
+  return found;
+}
+
+TEST(AppdbOffered, TextsOfTheDatabaseReachTheTerminalWithoutControlBytes) {
+  ProgramRun run(kSmall);
+  DbBuilder b;
+  b.version();
+  b.app("T\x1B]0;x\a", 1).map_type(0).volume_by_name("ENC\x1B[2J").dos_script("x\n");
+  b.app("U\x1B[31m", 1).map_type(0).volume_by_name("ENCYC_94").dos_script("echo \x1B[2J\x07\n");
+  run.WriteFile("APPLFILE.DAT", b.bytes());
+  Scratch s;
+  const std::string db = ShellQuote(run.drive_dir() + "/APPLFILE.DAT");
+  const std::string ws = " --workstation " + ShellQuote(run.description_path());
+
+  const Result offered = s.Run("offered " + db + ws);
+  EXPECT_EQ(offered.status, 0) << offered.err;
+  EXPECT_EQ(ControlBytesIn(offered.out + offered.err, "\t\n"), "") << offered.out;
+  EXPECT_NE(offered.out.find("T\\x1B]0;x\\x07\tnot offered: volume \"ENC\\x1B[2J\""),
+            std::string::npos)
+      << offered.out;
+
+  const Result list = s.Run("list " + db);
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(ControlBytesIn(list.out + list.err, "\t\n"), "") << list.out;
+  EXPECT_NE(list.out.find("U\\x1B[31m\tCD by name\tENCYC_94"), std::string::npos) << list.out;
+
+  const Result preview = s.Run("preview " + db + " " + ShellQuote("U\x1B[31m") + ws);
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  EXPECT_EQ(ControlBytesIn(preview.out + preview.err, "\r\n"), "") << preview.out;
+  EXPECT_NE(preview.out.find("echo \\x1B[2J\\x07\r\n"), std::string::npos) << preview.out;
+
+  const Result refused = s.Run("preview " + db + " " + ShellQuote("T\x1B]0;x\a") + ws);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(ControlBytesIn(refused.out + refused.err, "\n"), "") << refused.err;
+}
+
+}  // namespace

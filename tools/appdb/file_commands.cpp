@@ -180,8 +180,8 @@ int List(const tools::ParsedCommandLine& cl) {
       out += "]}";
       continue;
     }
-    out += Readable(a->name) + "\t" + KindOf(*a) + "\t";
-    for (size_t i = 0; i < entries.size(); ++i) out += (i == 0 ? "" : ", ") + Readable(entries[i]);
+    out += Printable(a->name) + "\t" + KindOf(*a) + "\t";
+    for (size_t i = 0; i < entries.size(); ++i) out += (i == 0 ? "" : ", ") + Printable(entries[i]);
     out += "\n";
   }
   if (cl.Has("json")) out += app_list != nullptr ? "\n]\n" : "]\n";

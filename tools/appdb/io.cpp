@@ -85,11 +85,14 @@ bool WriteOutput(const std::string& name, std::string_view bytes, std::string& e
 
 namespace {
 
-std::string Utf8Of(const std::string& bytes, bool escape_controls) {
+// lines: a text of lines, whose tabs, carriage returns and line feeds are
+// kept; every other byte below 20h, and 7Fh, is written \xNN.
+std::string Utf8Of(const std::string& bytes, bool lines) {
   std::string out;
   for (const char ch : bytes) {
     const auto b = static_cast<uint8_t>(ch);
-    if (escape_controls && (b < 0x20 || b == 0x7F)) {
+    const bool kept = lines && (b == '\t' || b == '\r' || b == '\n');
+    if ((b < 0x20 || b == 0x7F) && !kept) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
       out += escaped;
@@ -114,8 +117,8 @@ std::string Utf8Of(const std::string& bytes, bool escape_controls) {
 
 }  // namespace
 
-std::string Readable(const std::string& bytes) { return Utf8Of(bytes, false); }
+std::string Readable(const std::string& bytes) { return Utf8Of(bytes, true); }
 
-std::string Printable(const std::string& bytes) { return Utf8Of(bytes, true); }
+std::string Printable(const std::string& bytes) { return Utf8Of(bytes, false); }
 
 }  // namespace appdb

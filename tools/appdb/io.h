@@ -18,11 +18,12 @@ bool ReadInput(const std::string& name, std::vector<uint8_t>& bytes, std::string
 bool WriteOutput(const std::string& name, std::string_view bytes, std::string& error);
 bool WriteOutput(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error);
 
-// Bytes of code page 437 as UTF-8, for people to read.
+// Bytes of code page 437 as UTF-8, for people to read on a terminal: the
+// bytes below 20h and 7Fh, which a terminal would act on, are written \xNN
+// instead. Printable is for a piece of one line (a name, a message);
+// Readable for a text of lines (a batch file), whose tabs, carriage
+// returns and line feeds stay as they are.
 std::string Readable(const std::string& bytes);
-
-// The same for a piece of a one-line message: the bytes below 20h and 7Fh,
-// which a terminal would act on, are written \xNN instead.
 std::string Printable(const std::string& bytes);
 
 }  // namespace appdb

@@ -337,8 +337,8 @@ int Offered(const tools::ParsedCommandLine& cl) {
       if (!v.offered) out += ", \"reason\": " + JsonString(v.reason);
       out += "}";
     } else {
-      out += Readable(v.name) + "\t" +
-             (v.offered ? std::string("offered") : "not offered: " + Readable(v.reason)) + "\n";
+      out += Printable(v.name) + "\t" +
+             (v.offered ? std::string("offered") : "not offered: " + Printable(v.reason)) + "\n";
     }
   }
   if (cl.Has("json")) out += verdicts.empty() ? "]\n" : "\n]\n";
@@ -476,7 +476,7 @@ int Preview(const tools::ParsedCommandLine& cl) {
     for (const Verdict& v : verdicts) {
       if (wanted == v.name || wanted == Trimmed(v.name.c_str())) {
         return Fail(kAsSaid,
-                    "\"" + Readable(v.name) + "\" is not offered there: " + Readable(v.reason));
+                    "\"" + Printable(v.name) + "\" is not offered there: " + Printable(v.reason));
       }
     }
     return Fail(kAsSaid, "no application \"" + cl.operands[1] + "\" in " + cl.operands[0]);
@@ -499,7 +499,7 @@ int Preview(const tools::ParsedCommandLine& cl) {
   if (status >= 0) {
     std::string text = ClinkErrorText;
     while (!text.empty() && text.back() == '\n') text.pop_back();
-    return Fail(kAsSaid, "appmenu's launch of \"" + Readable(chosen->name) +
+    return Fail(kAsSaid, "appmenu's launch of \"" + Printable(chosen->name) +
                              "\" ends with status " + std::to_string(status) +
                              (text.empty() ? "" : ": " + text));
   }
@@ -583,18 +583,18 @@ int Preview(const tools::ParsedCommandLine& cl) {
     out += "}\n}\n";
   } else {
     for (const Mount& m : mounts) {
-      out += "mount: unit " + std::to_string(m.unit) + ", server " + Readable(m.server) +
-             ", drive " + std::to_string(m.drive) + ", volume " + Readable(m.volume) + " (ID " +
+      out += "mount: unit " + std::to_string(m.unit) + ", server " + Printable(m.server) +
+             ", drive " + std::to_string(m.drive) + ", volume " + Printable(m.volume) + " (ID " +
              Hex6(m.id) + ")\n";
     }
     for (const Mapping& m : mappings) {
-      out += std::string("map: drive ") + m.drive + ":, server " + Readable(m.server) +
-             ", volume " + Readable(m.volume) + "; restored by";
-      for (const std::string& r : m.restore) out += " \"" + Readable(r) + "\"";
+      out += std::string("map: drive ") + m.drive + ":, server " + Printable(m.server) +
+             ", volume " + Printable(m.volume) + "; restored by";
+      for (const std::string& r : m.restore) out += " \"" + Printable(r) + "\"";
       out += "\n";
     }
-    for (const auto& [name, value] : changed) out += "set " + name + "=" + Readable(value) + "\n";
-    out += "batch file " + Readable(menufile) + ".BAT:\n" + Readable(batch);
+    for (const auto& [name, value] : changed) out += "set " + name + "=" + Printable(value) + "\n";
+    out += "batch file " + Printable(menufile) + ".BAT:\n" + Readable(batch);
     if (!batch.empty() && batch.back() != '\n') out += "\n";
   }
   std::fputs(out.c_str(), stdout);
