@@ -231,6 +231,13 @@ void read_tagged_records(DbInput& in) {
   const bool version_400 = is_version(version, 4.00);
 
   app_record* current = nullptr;
+  // The application being read when the program ends part way through the
+  // file (unwinding, where the program's end does) is in no list: it is
+  // released with the load.
+  struct ReleaseUnfinished {
+    app_record*& app;
+    ~ReleaseUnfinished() { free_app(app); }
+  } const release_unfinished{current};
   size_t current_name_length = 0;
   int16_t position = 0;
   bool stopped_at_end = true;
@@ -252,6 +259,7 @@ void read_tagged_records(DbInput& in) {
         if (current != nullptr) {
           finish_app(current);
           gather_app(current, current_name_length);
+          current = nullptr;
         }
         current = static_cast<app_record*>(alloc_or_die(1, sizeof(app_record)));
         current->name = f.Text(f.left() > 2 ? static_cast<uint16_t>(f.left() - 2) : 0, 0xFFFF,
@@ -335,13 +343,10 @@ void read_tagged_records(DbInput& in) {
     }
     f.SkipRest();
   }
-  if (current != nullptr) {
-    if (stopped_at_end) {
-      finish_app(current);
-      gather_app(current, current_name_length);
-    } else {
-      free_app(current);
-    }
+  if (current != nullptr && stopped_at_end) {
+    finish_app(current);
+    gather_app(current, current_name_length);
+    current = nullptr;
   }
   insert_gathered_apps();
 }
