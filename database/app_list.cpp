@@ -84,6 +84,7 @@ class ListIndex {
     if (valid_ && head_ == app_list && count_ == app_count) return;
     chunks_.clear();
     lasts_.clear();
+    starts_valid_ = false;
     for (app_record* p = app_list; p != nullptr; p = p->next_app) Append(IndexKey(p));
     valid_ = true;
     Mark();
@@ -110,6 +111,7 @@ class ListIndex {
     // the index's own work hides the wait for it.
     if (before != nullptr) __builtin_prefetch(&before->next_app, 1);
     chunk.insert(at, key);
+    starts_valid_ = false;
     Link(r, before);
     if (chunk.size() > kChunkMax) Split(c);
   }
@@ -155,6 +157,7 @@ class ListIndex {
                kBefore);
     chunks_.clear();
     lasts_.clear();
+    starts_valid_ = false;
     app_list = nullptr;
     LinkRun(nullptr, merged);
     for (const IndexKey& key : merged) Append(key);
@@ -177,6 +180,7 @@ class ListIndex {
         (before != nullptr ? before->next_app : app_list) = r->next_app;
         r->next_app = nullptr;
         chunk.erase(it);
+        starts_valid_ = false;
         if (chunk.empty()) {
           chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
           lasts_.erase(lasts_.begin() + static_cast<std::ptrdiff_t>(c));
@@ -206,17 +210,26 @@ class ListIndex {
     if (!valid_ || head_ != app_list || count_ != app_count) return nullptr;
     known = true;
     if (index >= count_) return nullptr;
-    size_t c = 0;
-    size_t first = 0;  // the position of chunk c's first entry
-    while (c < chunks_.size() && first + chunks_[c].size() <= static_cast<size_t>(index)) {
-      first += chunks_[c].size();
-      ++c;
+    // The chunk that holds the position: the last one starting at or
+    // before it, found by a search over the chunks' starting positions.
+    if (!starts_valid_) {
+      starts_.resize(chunks_.size() + 1);
+      size_t first = 0;
+      for (size_t c = 0; c < chunks_.size(); ++c) {
+        starts_[c] = first;
+        first += chunks_[c].size();
+      }
+      starts_[chunks_.size()] = first;
+      starts_valid_ = true;
     }
-    if (c == chunks_.size()) {
+    const auto position = static_cast<size_t>(index);
+    if (chunks_.empty() || position >= starts_.back()) {
       known = false;
       return nullptr;
     }
-    const size_t at = static_cast<size_t>(index) - first;
+    const size_t c = static_cast<size_t>(
+        std::upper_bound(starts_.begin() + 1, starts_.end(), position) - (starts_.begin() + 1));
+    const size_t at = position - starts_[c];
     app_record* r = chunks_[c][at].record;
     // A list relinked behind the operations' back shows here: the record
     // before this one must lead to it.
@@ -253,6 +266,7 @@ class ListIndex {
   }
 
   void Append(const IndexKey& key) {
+    starts_valid_ = false;
     if (chunks_.empty() || chunks_.back().size() >= kChunkMax) {
       chunks_.emplace_back();
       chunks_.back().reserve(kChunkMax + 1);
@@ -263,6 +277,7 @@ class ListIndex {
   }
 
   void Split(size_t c) {
+    starts_valid_ = false;
     std::vector<IndexKey>& full = chunks_[c];
     std::vector<IndexKey> upper(full.begin() + static_cast<std::ptrdiff_t>(full.size() / 2),
                                 full.end());
@@ -275,6 +290,10 @@ class ListIndex {
 
   std::vector<std::vector<IndexKey>> chunks_;
   std::vector<IndexKey> lasts_;  // the last entry of each chunk
+  // The position in the list of each chunk's first entry, and one past the
+  // last, made again after any change of the chunks.
+  mutable std::vector<size_t> starts_;
+  mutable bool starts_valid_ = false;
   bool valid_ = false;
   app_record* head_ = nullptr;
   int16_t count_ = 0;
