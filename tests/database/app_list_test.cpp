@@ -147,6 +147,11 @@ TEST_F(AppListTest, AppAtFromTheHeadAgreesWithTheListItself) {
   remove_app(app_at(300, app_list));
   remove_app(app_at(static_cast<int16_t>(app_count - 1), app_list));
   check_every_row();
+  // Rows found before an insertion are found anew after it.
+  insert_app(make_app("App 0150x"));
+  check_every_row();
+  insert_app(make_app("A first one"));
+  check_every_row();
 
   // Another list swapped in and out around the list operations, as the
   // File menu does: rows come from whichever list is there now.
