@@ -1,7 +1,8 @@
 // load's reading of texts, in-process: every way a byte can be written
 // (itself, an escape, a code-page-437 character) at every place in a text,
-// across the eight-byte steps the reader takes, gives that byte; lengths
-// count characters, not the bytes that write them.
+// across the eight- and sixteen-byte steps the reader takes, gives that
+// byte; lengths count characters, not the bytes that write them; blanks of
+// every kind and length between tokens are passed over.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,13 +59,35 @@ TEST(AppdbJsonText, EveryFormOfAByteAtEveryPlace) {
       {"~", '~'},
   };
   for (const Form& f : forms) {
-    for (size_t at = 0; at <= 17; ++at) {
+    for (size_t at = 0; at <= 33; ++at) {
       for (const size_t tail : {size_t{0}, size_t{1}, size_t{9}}) {
         const std::string head(at, 'a');
         const std::string rest(tail, 'b');
         const Loaded l = Load(Named(head + f.json + rest));
         ASSERT_TRUE(l.ok) << f.json << " at " << at << ": " << l.error;
         EXPECT_EQ(l.name, head + f.byte + rest) << f.json << " at " << at << " tail " << tail;
+      }
+    }
+  }
+}
+
+TEST(AppdbJsonText, BlanksOfEveryKindAndLengthBetweenTokens) {
+  const std::string kinds = " \n\r\t";
+  for (size_t length = 0; length <= 40; ++length) {
+    for (size_t first = 0; first < kinds.size(); ++first) {
+      std::string blanks;
+      for (size_t i = 0; i < length; ++i) blanks += kinds[(first + i * (i % 3 + 1)) % kinds.size()];
+      const std::string b = blanks;
+      const Loaded l = Load(b + "{" + b + "\"applications\"" + b + ":" + b + "[" + b + "{" + b +
+                            "\"name\"" + b + ":" + b + "\"N\"" + b + "," + b + "\"map_type\"" + b +
+                            ":" + b + "0" + b + "}" + b + "]" + b + "}" + b);
+      ASSERT_TRUE(l.ok) << length << " from " << first << ": " << l.error;
+      EXPECT_EQ(l.name, "N");
+      // A byte that is no blank inside such a run is not JSON.
+      if (length > 0) {
+        std::string broken = b;
+        broken[length / 2] = '\v';
+        EXPECT_FALSE(Load("{" + broken + "\"applications\": []}").ok) << length;
       }
     }
   }

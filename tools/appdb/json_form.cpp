@@ -19,6 +19,10 @@
 #include <tuple>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "database/app_list.h"
 #include "database/db_internal.h"
 #include "tools/appdb/text_bytes.h"
@@ -453,10 +457,24 @@ class Reader {
   // on that path is arithmetic on the byte in hand, not a look-up in a
   // table, and runs of plain bytes and of spaces go eight at a time.
 
-  // Past the blanks from p. Indentation is runs of spaces: eight at a
-  // time, then byte by byte from the first that is not one.
+  // Past the blanks from p. The one space after a colon or a comma is
+  // passed at once; indentation (a line end and a run of spaces) sixteen
+  // bytes at a time where SSE2 is there, else eight spaces at a time.
   [[gnu::always_inline]] const char* Blanks(const char* p) const {
-    if (p != end_ && !IsBlank(*p)) return p;
+    if (p == end_ || !IsBlank(*p)) return p;
+    if (end_ - p >= 2 && !IsBlank(p[1])) return p + 1;
+#if defined(__SSE2__)
+    while (end_ - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
+      const auto other = static_cast<unsigned>(~_mm_movemask_epi8(blank)) & 0xFFFFU;
+      if (other != 0) return p + __builtin_ctz(other);
+      p += 16;
+    }
+#endif
     while (p != end_) {
       if (end_ - p >= 8) {
         const uint64_t not_space = WordAt(p) ^ (kOnes * ' ');
@@ -546,9 +564,26 @@ class Reader {
     return true;
   }
   // Past the run of bytes that stand for themselves inside a string, which
-  // most of a string is: eight at a time, then byte by byte.
+  // most of a string is: sixteen at a time where SSE2 is there (a signed
+  // compare below 20h takes in the bytes from 80h up too), else eight; the
+  // last few byte by byte.
   [[gnu::always_inline]] void PlainRun() {
     const char* p = p_;
+#if defined(__SSE2__)
+    while (end_ - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+      const int mark = _mm_movemask_epi8(other);
+      if (mark != 0) {
+        p_ = p + __builtin_ctz(static_cast<unsigned>(mark));
+        return;
+      }
+      p += 16;
+    }
+#endif
     for (;;) {
       if (end_ - p < 8) {
         while (p != end_ && kPlain[static_cast<uint8_t>(*p)]) ++p;
