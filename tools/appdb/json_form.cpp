@@ -203,6 +203,35 @@ struct Path {
   }
 };
 
+// A member's path as the reader goes down to it: each step a link to the
+// one above it on the stack, which outlives it. The full path is made
+// only for a member that is refused.
+struct At {
+  const At* up = nullptr;  // none at the root
+  Step step{};
+
+  At Key(const char* key) const {
+    At at;
+    at.up = this;
+    at.step.key = key;
+    return at;
+  }
+  At Index(size_t index) const {
+    At at;
+    at.up = this;
+    at.step.index = index;
+    return at;
+  }
+  Path Full() const {
+    std::array<const At*, std::tuple_size_v<decltype(Path::steps)>> chain{};
+    size_t n = 0;
+    for (const At* at = this; at->up != nullptr && n < chain.size(); at = at->up) chain[n++] = at;
+    Path path;
+    while (n > 0) path.steps[path.depth++] = chain[--n]->step;
+    return path;
+  }
+};
+
 // Of the errors a validation finds at one member, the one it finds last.
 enum Rank { kRange = 1, kType = 2, kNot = 1, kAdditional = 2, kRequired = 3 };
 
@@ -803,24 +832,25 @@ class Reader {
 
   // --- the rules ---
 
-  void Refuse(const Path& path, int rank, std::string message) {
-    errors_.push_back(SchemaError{path, rank, std::move(message)});
+  void Refuse(const At& path, int rank, std::string message) {
+    errors_.push_back(SchemaError{path.Full(), rank, std::move(message)});
   }
   // A member given again replaces the first: what was found in the first
   // no longer counts.
-  void Forget(const Path& path) {
+  void Forget(const At& at) {
+    const Path path = at.Full();
     std::erase_if(errors_, [&](const SchemaError& e) { return path.Holds(e.path); });
   }
 
   // A value the rules want to be a string.
-  bool StringMember(const Path& parent, const char* key, Raw& raw) {
+  bool StringMember(const At& parent, const char* key, Raw& raw) {
     if (Peek() == '"') return String(raw);
     Refuse(parent.Key(key), kType, kTypeMessage);
     return Skip();
   }
   // A value the rules want to be an integer from lo to hi; value is set
   // when it is one.
-  bool IntegerMember(const Path& parent, const char* key, int64_t lo, int64_t hi, int64_t& value) {
+  bool IntegerMember(const At& parent, const char* key, int64_t lo, int64_t hi, int64_t& value) {
     const char c = Peek();
     if (c != '-' && (c < '0' || c > '9')) {
       Refuse(parent.Key(key), kType, kTypeMessage);
@@ -846,7 +876,7 @@ class Reader {
     value = n.negative ? -static_cast<int64_t>(n.magnitude) : static_cast<int64_t>(n.magnitude);
     return true;
   }
-  bool Word(const Path& parent, const char* key, uint16_t& out) {
+  bool Word(const At& parent, const char* key, uint16_t& out) {
     int64_t v = 0;
     if (!IntegerMember(parent, key, 0, 0xFFFF, v)) return false;
     out = static_cast<uint16_t>(v);
@@ -854,13 +884,13 @@ class Reader {
   }
   // An array the rules want, whose items item(i) reads.
   template <class Item>
-  bool ArrayMember(const Path& path, Item item) {
+  bool ArrayMember(const At& path, Item item) {
     if (Peek() == '[') return Items(item);
     Refuse(path, kType, kTypeMessage);
     return Skip();
   }
   // Whether the object at path holds a member of no name the rules know.
-  void Additional(const Path& path, const std::string& first_unknown, bool any) {
+  void Additional(const At& path, const std::string& first_unknown, bool any) {
     if (!any) return;
     Refuse(path, kAdditional,
            "Object contains a property that could not be validated using 'properties' or "
@@ -880,13 +910,13 @@ class Reader {
       return key.text.size() == N - 1 && std::memcmp(key.text.data(), name, N - 1) == 0;
     return Decoded(key) == std::string_view(name, N - 1);
   }
-  void Required(const Path& path, const char* name) {
+  void Required(const At& path, const char* name) {
     Refuse(path, kRequired, std::string("Missing required property '") + name + "'.");
   }
 
   bool Root() {
     Ws();
-    const Path root;
+    const At root;
     if (Peek() != '{') {
       Refuse(root, kType, kTypeMessage);
       return Skip();
@@ -894,7 +924,7 @@ class Reader {
     bool has_applications = false;
     bool any_unknown = false;
     std::string first_unknown;
-    const Path at = root.Key("applications");
+    const At at = root.Key("applications");
     const bool ok = Members([&](const Raw& key) {
       if (!Is(key, "applications")) {
         NoteUnknown(key, first_unknown, any_unknown);
@@ -916,7 +946,7 @@ class Reader {
     return true;
   }
 
-  bool Application(const Path& path, size_t index) {
+  bool Application(const At& path, size_t index) {
     if (Peek() != '{') {
       Refuse(path, kType, kTypeMessage);
       return Skip();
@@ -957,19 +987,19 @@ class Reader {
       if (Is(key, "volumes")) {
         present(a.has_volumes, "volumes");
         a.volumes.clear();
-        const Path at = path.Key("volumes");
+        const At at = path.Key("volumes");
         return ArrayMember(at, [&](size_t i) { return Volume(at.Index(i), a.volumes); });
       }
       if (Is(key, "pairs")) {
         present(a.has_pairs, "pairs");
         a.pairs.clear();
-        const Path at = path.Key("pairs");
+        const At at = path.Key("pairs");
         return ArrayMember(at, [&](size_t i) { return Pair(at.Index(i), a.pairs); });
       }
       if (Is(key, "kept")) {
         present(a.has_kept, "kept");
         a.kept.clear();
-        const Path at = path.Key("kept");
+        const At at = path.Key("kept");
         return ArrayMember(at, [&](size_t i) { return Kept(at.Index(i), a.kept); });
       }
       if (Is(key, "dos_script")) {
@@ -998,7 +1028,7 @@ class Reader {
     return true;
   }
 
-  bool Volume(const Path& path, std::vector<VolumeIn>& volumes) {
+  bool Volume(const At& path, std::vector<VolumeIn>& volumes) {
     if (Peek() != '{') {
       Refuse(path, kType, kTypeMessage);
       volumes.emplace_back();
@@ -1050,7 +1080,7 @@ class Reader {
     return true;
   }
 
-  bool Pair(const Path& path, std::vector<PairIn>& pairs) {
+  bool Pair(const At& path, std::vector<PairIn>& pairs) {
     PairIn& p = pairs.emplace_back();
     if (Peek() != '{') {
       Refuse(path, kType, kTypeMessage);
@@ -1087,7 +1117,7 @@ class Reader {
     return true;
   }
 
-  bool Kept(const Path& path, std::vector<KeptIn>& kept) {
+  bool Kept(const At& path, std::vector<KeptIn>& kept) {
     KeptIn& k = kept.emplace_back();
     if (Peek() != '{') {
       Refuse(path, kType, kTypeMessage);
@@ -1108,7 +1138,7 @@ class Reader {
       }
       if (Is(key, "data")) {
         present(has_data, "data");
-        const Path at = path.Key("data");
+        const At at = path.Key("data");
         if (Peek() != '"') {
           Refuse(at, kType, kTypeMessage);
           return Skip();
@@ -1133,7 +1163,7 @@ class Reader {
     return true;
   }
   // A kept record's type: 1, or 10 to 65535.
-  bool KeptType(const Path& parent, const char* key, uint16_t& type) {
+  bool KeptType(const At& parent, const char* key, uint16_t& type) {
     const char c = Peek();
     bool fits = false;
     if (c == '-' || (c >= '0' && c <= '9')) {
@@ -1154,14 +1184,14 @@ class Reader {
 
   // --- the records ---
 
-  bool Fail(const Path& path, const std::string& why) {
-    build_error_ = path.Pointer() + ": " + why;
+  bool Fail(const At& path, const std::string& why) {
+    build_error_ = path.Full().Pointer() + ": " + why;
     return false;
   }
 
   // The text of the member key of parent: one allocation of its length
   // (which the reader counted), the bytes written straight into it.
-  bool TextOf(const Raw& raw, const Path& parent, const char* key, char*& out, size_t& length) {
+  bool TextOf(const Raw& raw, const At& parent, const char* key, char*& out, size_t& length) {
     // Every text sits in a record of at most 65535 bytes with room for
     // its NUL and, at most, six bytes of the record's own.
     constexpr size_t kMost = 0xFFFF - 7;
@@ -1185,12 +1215,12 @@ class Reader {
     }
     return true;
   }
-  bool TextOf(const Raw& raw, const Path& parent, const char* key, char*& out) {
+  bool TextOf(const Raw& raw, const At& parent, const char* key, char*& out) {
     size_t length = 0;
     return TextOf(raw, parent, key, out, length);
   }
 
-  bool FillVolume(const VolumeIn& v, const Path& path, vol_entry& entry) {
+  bool FillVolume(const VolumeIn& v, const At& path, vol_entry& entry) {
     entry.reserved = v.reserved;
     entry.ref_flags = v.flags;
     const uint16_t kind = vol_kind(entry.ref_flags);
@@ -1238,14 +1268,16 @@ class Reader {
 
   void Build(size_t index) {
     auto* a = static_cast<app_record*>(alloc_or_die(1, sizeof(app_record)));
-    if (!Fill(app_, Path().Key("applications").Index(index), *a)) {
+    const At root;
+    const At list = root.Key("applications");
+    if (!Fill(app_, list.Index(index), *a)) {
       free_app(a);
       return;
     }
     database_detail::gather_app(a, name_length_);
   }
 
-  bool Fill(const AppIn& j, const Path& path, app_record& a) {
+  bool Fill(const AppIn& j, const At& path, app_record& a) {
     size_t name_length = 0;
     if (!TextOf(j.name, path, "name", a.name, name_length)) return false;
     if (name_length > 0xFFFF - 3) return Fail(path.Key("name"), "too long for its record");
@@ -1292,7 +1324,7 @@ class Reader {
           alloc_or_die(static_cast<uint16_t>(a.entry_count), sizeof(map_pair)));
       for (int16_t i = 0; i < a.entry_count && a.map_type == 1; ++i) {
         const PairIn& p = j.pairs[static_cast<size_t>(i)];
-        const Path at = path.Key("pairs").Index(static_cast<size_t>(i));
+        const At at = path.Key("pairs").Index(static_cast<size_t>(i));
         if (!TextOf(p.volume, at, "volume", a.pairs[i].volume)) return false;
         if (!TextOf(p.server, at, "server", a.pairs[i].server)) return false;
       }
