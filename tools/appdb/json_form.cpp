@@ -563,8 +563,41 @@ class Reader {
     return true;
   }
 
-  // A string, at its opening quote.
-  bool String(Raw& raw) {
+#if defined(__SSE2__)
+  // The marks of the sixteen bytes at p that do not stand for themselves
+  // inside a string (a signed compare below 20h takes in the bytes from 80h
+  // up too).
+  [[gnu::always_inline]] static unsigned NotPlainMarks(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(other));
+  }
+#endif
+  // A string, at its opening quote. One of plain bytes that closes within
+  // the sixteen bytes after its quote (a member's name, most short values)
+  // is read at once, where SSE2 is there.
+  [[gnu::always_inline]] bool String(Raw& raw) {
+#if defined(__SSE2__)
+    if (end_ - p_ > 16) {
+      const unsigned marks = NotPlainMarks(p_ + 1);
+      if (marks != 0) {
+        const auto n = static_cast<size_t>(__builtin_ctz(marks));
+        if (p_[1 + n] == '"') {
+          raw.text = std::string_view(p_ + 1, n);
+          raw.plain = true;
+          raw.characters = n;
+          p_ += n + 2;
+          return true;
+        }
+      }
+    }
+#endif
+    return LongString(raw);
+  }
+  bool LongString(Raw& raw) {
     const char* const start = ++p_;
     raw.plain = true;
     // Each escape and each character of several bytes stands for one
@@ -593,21 +626,15 @@ class Reader {
     return true;
   }
   // Past the run of bytes that stand for themselves inside a string, which
-  // most of a string is: sixteen at a time where SSE2 is there (a signed
-  // compare below 20h takes in the bytes from 80h up too), else eight; the
-  // last few byte by byte.
+  // most of a string is: sixteen at a time where SSE2 is there, else
+  // eight; the last few byte by byte.
   [[gnu::always_inline]] void PlainRun() {
     const char* p = p_;
 #if defined(__SSE2__)
     while (end_ - p >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
-                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
-                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
-      const int mark = _mm_movemask_epi8(other);
-      if (mark != 0) {
-        p_ = p + __builtin_ctz(static_cast<unsigned>(mark));
+      const unsigned marks = NotPlainMarks(p);
+      if (marks != 0) {
+        p_ = p + __builtin_ctz(marks);
         return;
       }
       p += 16;
@@ -857,7 +884,16 @@ class Reader {
       return Skip();
     }
     Number n;
-    if (!NumberValue(n)) return false;
+    // One digit the number does not go on after (most of a database's
+    // counts, flags and reserved words) is its value.
+    if (c >= '0' && c <= '9' && end_ - p_ >= 2 && !IsDigit(p_[1]) && p_[1] != '.' &&
+        (p_[1] | 0x20) != 'e') {
+      n.integer = true;
+      n.magnitude = static_cast<uint64_t>(c - '0');
+      ++p_;
+    } else if (!NumberValue(n)) {
+      return false;
+    }
     if (!n.integer) {
       Refuse(parent.Key(key), kType, kTypeMessage);
       return true;
