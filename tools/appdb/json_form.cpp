@@ -369,8 +369,30 @@ std::string Decoded(const Raw& raw) {
 bool BytesOfRaw(const Raw& raw, char* bytes, std::string& why) {
   const char* s = raw.text.data();
   const char* const end = s + raw.text.size();
+  [[maybe_unused]] char* const bytes_end = bytes + raw.characters;
   while (s != end) {
-    // The bytes that stand for themselves, copied as they are passed.
+    // The bytes that stand for themselves, copied as they are passed:
+    // where SSE2 is there and sixteen bytes are left to write, sixteen at
+    // a time (the text has at least as many bytes left as characters); the
+    // bytes copied past the run are written over by what follows it.
+#if defined(__SSE2__)
+    while (bytes_end - bytes >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), v);
+      const __m128i other = _mm_or_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+      const auto marks = static_cast<unsigned>(_mm_movemask_epi8(other));
+      if (marks != 0) {
+        const auto n = static_cast<size_t>(__builtin_ctz(marks));
+        s += n;
+        bytes += n;
+        break;
+      }
+      s += 16;
+      bytes += 16;
+    }
+#endif
     while (s != end && static_cast<uint8_t>(*s) < 0x7F && *s != '\\') *bytes++ = *s++;
     if (s == end) break;
     const auto b = static_cast<uint8_t>(*s);
