@@ -1254,9 +1254,9 @@ class Reader {
     // its NUL and, at most, six bytes of the record's own.
     constexpr size_t kMost = 0xFFFF - 7;
     length = raw.characters;
-    std::string why;
     if (length > kMost) {
       // A character that stands for no byte is named before the length.
+      std::string why;
       std::string bytes(length, '\0');
       if (!raw.plain && !BytesOfRaw(raw, bytes.data(), why)) return Fail(parent.Key(key), why);
       return Fail(parent.Key(key), "longer than a database record can hold");
@@ -1266,7 +1266,7 @@ class Reader {
       std::memcpy(out, raw.text.data(), length);
       return true;
     }
-    if (!BytesOfRaw(raw, out, why)) {
+    if (std::string why; !BytesOfRaw(raw, out, why)) {
       std::free(out);
       out = nullptr;
       return Fail(parent.Key(key), why);
@@ -1342,9 +1342,11 @@ class Reader {
     name_length_ = name_length;
     a.map_type = j.map_type;
     const char* list = a.map_type == 0 ? "volumes" : "pairs";
-    for (const auto& [member, present] : std::array<std::pair<const char*, bool>, 2>{
-             {{"volumes", j.has_volumes}, {"pairs", j.has_pairs}}}) {
-      if (present && (a.map_type > 1 || std::strcmp(member, list) != 0)) {
+    for (const auto& [member, present, belongs] :
+         std::array<std::tuple<const char*, bool, bool>, 2>{
+             {{"volumes", j.has_volumes, a.map_type == 0},
+              {"pairs", j.has_pairs, a.map_type == 1}}}) {
+      if (present && !belongs) {
         return Fail(path.Key(member), "not stored for map_type " + std::to_string(a.map_type) +
                                           " (volumes go with 0, pairs with 1)");
       }
