@@ -14,6 +14,7 @@
 #include "platform/dos/conventional.h"
 #include "platform/dos/drive.h"
 #include "platform/dos/names.h"
+#include "platform/workstation/toml_text.h"
 
 namespace pc {
 
@@ -40,6 +41,9 @@ class Parser {
 
   std::optional<FileProblem> Run(std::string_view text) {
     toml::table root;
+    if (const int line = NonAsciiOutsideStrings(text); line != 0) {
+      return FileProblem{source_, line, kNonAsciiOutsideStrings};
+    }
     try {
       root = toml::parse(text, source_);
     } catch (const toml::parse_error& e) {

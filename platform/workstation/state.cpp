@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/host_file.h"
+#include "platform/workstation/toml_text.h"
 
 namespace pc {
 
@@ -195,6 +196,9 @@ std::optional<FileProblem> ReadState(const std::string& path, State& out) {
   }
   std::stringstream text;
   text << in.rdbuf();
+  if (const int line = NonAsciiOutsideStrings(text.str()); line != 0) {
+    return FileProblem{path, line, kNonAsciiOutsideStrings};
+  }
   try {
     out.root = toml::parse(text.str(), path);
   } catch (const toml::parse_error& e) {

@@ -6,6 +6,7 @@
 
 #include "platform/workstation/description.h"
 #include "platform/workstation/state.h"
+#include "platform/workstation/toml_text.h"
 #include "tests/platform_dos/dos_fixture.h"
 
 namespace {
@@ -227,6 +228,48 @@ TEST_F(BootDeath, ABadDescriptionEndsTheProcessWithStatus78) {
   config.console.headless = true;
   EXPECT_EXIT(pc::Workstation::Boot(config), testing::ExitedWithCode(78),
               "broken.toml:3: unknown key \"typo\" in \\[dos\\]");
+}
+
+}  // namespace
+
+namespace {
+
+// Characters beyond ASCII stand only inside strings and comments; anywhere
+// else the text is refused, with its line, before the TOML library sees it.
+TEST(TomlText, CharactersBeyondAsciiOnlyInsideStringsAndComments) {
+  const struct {
+    const char* text;
+    int line;  // of the first one outside, 0 for none
+  } cases[] = {
+      {"a = \"\xC3\xA9\"\n# \xC3\xA9\nb = '\xC3\xA9'\n", 0},
+      {"a = \"\"\"\n\xC3\xA9\n\"\"\"\nb = '''\n\xC3\xA9'''\n", 0},
+      {"a = \"\"\"x\"\"\"\"\"\n\"\xC3\xA9\" = 1\n", 0},  // two quotes of its own, then a key
+      {"a = \"x\\\"\xC3\xA9\"\n", 0},                    // an escaped quote does not end it
+      {"a = \"\"\"x\\\n\xC3\xA9\"\"\"\n", 0},            // nor a line-ending backslash
+      {"\xEF\xBB\xBF[dos]\n", 0},                        // a byte-order mark at the start
+      {"[\xCB\x96", 1},
+      {"a = 1\n\xC3\xA9 = 2\n", 2},
+      {"a = 'x'\xC3\xA9\n", 1},
+      {"a = \"open\n\xC3\xA9 = 1\n", 2},  // an unclosed string ends with its line
+      {"a = '''x'''\n\n[t.\xC3\xA9]\n", 3},
+      {"a = 1 # c\n\xEF\xBB\xBF", 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::NonAsciiOutsideStrings(c.text), c.line) << c.text;
+  }
+}
+
+TEST_F(Descriptions, ACharacterBeyondAsciiOutsideAStringIsRefusedWithItsLine) {
+  EXPECT_EQ(Problem("[dos]\n[\xCB\x96"),
+            "ws.toml:2: a character beyond ASCII outside a string or comment");
+  EXPECT_EQ(Problem("# \xC3\xA9\n[dos]\nversion = \"6.22\"\n"), "accepted");
+  const fs::path state = dir_.path() / "ws.state.toml";
+  WriteHost(state, "[environment]\nvariables = ['A=1']\n\xCB\x96 = 1\n");
+  pc::State s;
+  const auto p = pc::ReadState(state.string(), s);
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->ToString(),
+            state.string() + ":3: a character beyond ASCII outside a string or comment");
 }
 
 }  // namespace
