@@ -241,18 +241,34 @@ TEST(TomlText, CharactersBeyondAsciiOnlyInsideStringsAndComments) {
     const char* text;
     int line;  // of the first one outside, 0 for none
   } cases[] = {
+      // In strings that are values and in comments: allowed.
       {"a = \"\xC3\xA9\"\n# \xC3\xA9\nb = '\xC3\xA9'\n", 0},
       {"a = \"\"\"\n\xC3\xA9\n\"\"\"\nb = '''\n\xC3\xA9'''\n", 0},
-      {"a = \"\"\"x\"\"\"\"\"\n\"\xC3\xA9\" = 1\n", 0},  // two quotes of its own, then a key
+      {"a = \"\"\"x\"\"\"\"\"\nb = \"\xC3\xA9\"\n", 0},  // two quotes of its own
       {"a = \"x\\\"\xC3\xA9\"\n", 0},                    // an escaped quote does not end it
-      {"a = \"\"\"x\\\n\xC3\xA9\"\"\"\n", 0},            // nor a line-ending backslash
-      {"\xEF\xBB\xBF[dos]\n", 0},                        // a byte-order mark at the start
+      {"a = \"\"\"x\\\n \"\xC3\xA9\"\"\"\n", 0},         // nor a line-ending backslash
+      {"a = [ 1, \"\xC3\xA9\" ,\n  '\xC3\xA9' ]\nt = { k=\"\xC3\xA9\" }\nb=\"\xC3\xA9\"\n", 0},
+      {"\xEF\xBB\xBF[dos]\n", 0},  // a byte-order mark at the start
+      // Anywhere else: refused, with the line.
       {"[\xCB\x96", 1},
       {"a = 1\n\xC3\xA9 = 2\n", 2},
       {"a = 'x'\xC3\xA9\n", 1},
       {"a = \"open\n\xC3\xA9 = 1\n", 2},  // an unclosed string ends with its line
       {"a = '''x'''\n\n[t.\xC3\xA9]\n", 3},
       {"a = 1 # c\n\xEF\xBB\xBF", 2},
+      // A quote inside a value that is no string starts no string: the
+      // parser reads on past it as part of that value.
+      {"a = 1\"\xC3\xA9\"\n", 1},
+      {"n =+\"&\xD8\x96\"\n", 1},
+      {"O=41A['r=4\xCE\xAC S", 1},
+      // Keys hold none, quoted or not; nor does what the parser looks at
+      // in a multi-line string: the character after a backslash, and the
+      // first one after a line-ending backslash.
+      {"[x]\n\"\xC3\xA9\" = 1\n", 2},
+      {"[\"\xC3\xA9\"]\n", 1},
+      {"t = { \"\xC3\xA9\" = 1 }\n", 1},
+      {"a = \"\"\"\\\xC3\xA9\"\"\"\n", 1},
+      {"a = \"\"\"x\\\n\n  \xC3\xA9\"\"\"\n", 3},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pc::NonAsciiOutsideStrings(c.text), c.line) << c.text;
