@@ -9,6 +9,10 @@ namespace {
 
 bool Beyond(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool BareKey(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
 
 // Walks TOML text the way its parser does, far enough to know where each
 // string stands and what it is (a value, or part of a key).
@@ -20,6 +24,8 @@ class Scan {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;
     while (i_ < text_.size()) {
       const char c = text_[i_];
+      // A bare key ends at the first character it cannot hold.
+      if (in_run_ && !value_ && !BareKey(c)) in_run_ = false;
       if (c == '\n') {
         ++line_;
         ++i_;
@@ -32,6 +38,8 @@ class Scan {
       } else if (c == '#') {
         while (i_ < text_.size() && text_[i_] != '\n') ++i_;
         in_run_ = false;
+      } else if (c == '.' && !value_) {
+        ++i_;  // between the parts of a dotted key
       } else if ((c == '"' || c == '\'') && !in_run_) {
         // Characters beyond ASCII stand only in strings that are values:
         // the parser looks at every character of a key as it reads it.

@@ -265,6 +265,8 @@ TEST(TomlText, CharactersBeyondAsciiOnlyInsideStringsAndComments) {
       // in a multi-line string: the character after a backslash, and the
       // first one after a line-ending backslash.
       {"[x]\n\"\xC3\xA9\" = 1\n", 2},
+      {"a.'#'.\"\xC3\xA9\" = 1\n", 1},  // a quoted part of a dotted key is a key
+      {"a.'#'.b = 1\xEF\xBB\x9F\n", 1},
       {"[\"\xC3\xA9\"]\n", 1},
       {"t = { \"\xC3\xA9\" = 1 }\n", 1},
       {"a = \"\"\"\\\xC3\xA9\"\"\"\n", 1},
