@@ -91,9 +91,13 @@ void ClampView(WinRecord& w) {
   w.view_col = static_cast<int16_t>(std::clamp(static_cast<int>(w.view_col), 0, max_col));
 }
 
-void DrawWindow(WinRecord& w) {
-  ClampView(w);
-  if (Bordered(w)) DrawBorder(w);
+namespace {
+
+// The rows of w's inner rectangle under its view, as far as they lie on
+// the screen: row(screen row, screen column, the contents cells shown
+// there, how many) for each.
+template <class Row>
+void ForEachShownRow(WinRecord& w, Row row) {
   const int b = BorderWidth(w);
   const int rows = InnerRows(w);
   const int cols = InnerCols(w);
@@ -105,10 +109,19 @@ void DrawWindow(WinRecord& w) {
   for (int i = 0; i < rows; ++i) {
     const int screen_row = w.top + b + i;
     if (screen_row < 0 || screen_row >= kScreenRows) continue;
-    const Cell* source = &w.contents[(w.view_row + i) * w.virt_cols + w.view_col];
-    std::memcpy(&CompositeAt(screen_row, w.left + b + first), source + first,
-                sizeof(Cell) * static_cast<size_t>(last - first));
+    row(screen_row, w.left + b + first, CellAt(w, w.view_row + i, w.view_col + first),
+        last - first);
   }
+}
+
+}  // namespace
+
+void DrawWindow(WinRecord& w) {
+  ClampView(w);
+  if (Bordered(w)) DrawBorder(w);
+  ForEachShownRow(w, [](int row, int col, const Cell* cells, int n) {
+    std::memcpy(&CompositeAt(row, col), cells, sizeof(Cell) * static_cast<size_t>(n));
+  });
 }
 
 void Recompose() {
@@ -130,13 +143,58 @@ void BlitRect(int top, int left, int bottom, int right) {
 
 void BlitWindow(const WinRecord& w) { BlitRect(w.top, w.left, w.bottom, w.right); }
 
-void RecomposeAndBlit(const WinRecord& w) {
+namespace {
+
+// True when the rectangle of w is the top of the screen there: no shown
+// window above it in the z-order reaches into it.
+bool OnTop(const WinRecord& w) {
+  const auto win = static_cast<int16_t>(&w - WinTable);
+  int i = 0;
+  while (i < shown_count && z_order[i] != win) ++i;
+  if (i == shown_count) return false;
+  for (++i; i < shown_count; ++i) {
+    const WinRecord& above = WinTable[z_order[i]];
+    if ((above.flags & WIN_SHOWN) != 0 && above.top <= w.bottom && above.bottom >= w.top &&
+        above.left <= w.right && above.right >= w.left) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Copies the runs of now that differ from shown into shown and video
+// memory, at screen row, from column col on.
+void WriteChanged(int row, int col, const Cell* now, Cell* shown, int n) {
+  if (std::memcmp(now, shown, sizeof(Cell) * static_cast<size_t>(n)) == 0) return;
+  int at = 0;
+  while ((at = NextDifferent(now, shown, at, n)) < n) {
+    const int start = at;
+    while (at < n && now[at] != shown[at]) ++at;
+    std::memcpy(shown + start, now + start, sizeof(Cell) * static_cast<size_t>(at - start));
+    VideoWrite(row, col + start, shown + start, at - start);
+  }
+}
+
+}  // namespace
+
+void RecomposeAndBlit(WinRecord& w) {
   const int top = std::max<int>(w.top, 0);
   const int left = std::max<int>(w.left, 0);
   const int bottom = std::min<int>(w.bottom, kScreenRows - 1);
   const int right = std::min<int>(w.right, kScreenCols - 1);
   if (top > bottom || left > right) {
     Recompose();
+    return;
+  }
+  // A window on top whose border has no scroll markers: only its inner
+  // rectangle can change, to what its contents hold under the new view.
+  // Those cells are compared with what the screen shows and the changed
+  // runs written, without composing the screen again.
+  if ((w.flags & WIN_MARKERS) == 0 && OnTop(w)) {
+    ClampView(w);
+    ForEachShownRow(w, [](int row, int col, const Cell* cells, int n) {
+      WriteChanged(row, col, cells, &CompositeAt(row, col), n);
+    });
     return;
   }
   // What the screen shows before: the composite image (copied whole, one

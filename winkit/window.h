@@ -146,10 +146,12 @@ void DrawWindow(WinRecord& w);  // border, title, markers and visible contents
 void Recompose();               // every shown window, bottom first
 void BlitRect(int top, int left, int bottom, int right);  // composite to video
 void BlitWindow(const WinRecord& w);
-// Recompose, then the cells of w's outer rectangle that it changed copied
-// to video memory: for a view that moved, while the composite image shows
-// what video memory holds.
-void RecomposeAndBlit(const WinRecord& w);
+// After w's view moved, while the composite image shows what video memory
+// holds: the cells of w's outer rectangle that change copied to video
+// memory. A window on top without scroll markers has only its inner
+// rectangle read again from its contents; otherwise the screen is composed
+// again first.
+void RecomposeAndBlit(WinRecord& w);
 void RestoreRect(int top, int left, int bottom, int right);  // background to composite
 void ClampView(WinRecord& w);
 // True when a shown window above `win` in the z-order covers screen cell

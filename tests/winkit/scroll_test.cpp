@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "tests/support/kit_fixture.h"
@@ -222,46 +224,78 @@ void ExpectVideoShowsComposite(const char* where) {
   }
 }
 
-// A view that moves brings to video memory, one retrace-synchronised cell
-// at a time, only the cells whose contents change: here the digits of the
-// row numbers that are not under the window above.
-TEST(WinScroll, AMovedViewRewritesOnlyTheCellsThatChange) {
-  int waits = 0;
-  const Screen s = RunKit([&] {
-    ScreenInit(0);
-    ASSERT_EQ(VC_VIO, 2);
-    const int16_t w = NumberedWindow();
-    // Over screen rows 5-7, columns 3-12: rows 2-4 of the view are hidden.
-    WinOpen(5, 3, 7, 12, nullptr, kBox, 0, 0, 2, ' ');
-    uint8_t last = 1;
-    pc::CurrentMachine().SetPortReader(0x3DA, [&]() -> uint8_t {
-      last ^= 1;
-      if (last == 1) ++waits;  // a retrace begins: one cell may be written
-      return last;
-    });
-    struct Step {
-      int direction, count;
-      int waits;  // cells written
-    } steps[] = {
-        {WIN_SCROLL_DOWN, 1, 8},  // r00 r01 r05-r09 become r01 r02 r06-r10: r09 -> r10 is 2
-        {WIN_SCROLL_DOWN, 0, 0},  // the view stays
-        {WIN_SCROLL_UP, 1, 8},
-        {WIN_SCROLL_DOWN, 10, 7},  // r00-r09 become r10-r19: the tens digit of each
-                                   // row not under the window above
-    };
-    for (const Step& step : steps) {
-      waits = 0;
-      ASSERT_EQ(WinScroll(w, step.direction, step.count), 0);
-      EXPECT_EQ(waits, step.waits) << "scroll " << step.direction << " by " << step.count;
-      ExpectVideoShowsComposite("after a scroll");
+// The composite image is what composing every shown window again gives.
+void ExpectCompositeIsComposed(const char* where) {
+  std::vector<winkit::Cell> now(winkit::composite, winkit::composite + winkit::kScreenCells);
+  winkit::Recompose();
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i] != winkit::composite[i]) {
+      ADD_FAILURE() << where << ": cell " << i / 80 << "," << i % 80 << " holds " << std::hex
+                    << now[i] << ", composed again " << winkit::composite[i];
+      return;
     }
-    // The view follows output below it.
-    WinPutsAt(w, 30, 0, "r30!");
-    ExpectVideoShowsComposite("after the view followed the cursor");
-  });
-  EXPECT_EQ(s.Text(12, 6, 9), "r30!") << s;
-  EXPECT_EQ(s.Text(3, 6, 8), "r21") << s;
-  EXPECT_EQ(s.Text(5, 3, 12), "╔════════╗") << s;
+  }
+}
+
+// A view that moves brings to video memory, one retrace-synchronised cell
+// at a time, only the cells whose contents change: the digits of the row
+// numbers that change, less those under a window above, and the moved
+// scroll marker of a window that has markers.
+TEST(WinScroll, AMovedViewRewritesOnlyTheCellsThatChange) {
+  struct Step {
+    int direction, count;
+  };
+  static constexpr Step kSteps[] = {
+      {WIN_SCROLL_DOWN, 1},   // r00-r09 become r01-r10: the last digit, and r09 -> r10 two
+      {WIN_SCROLL_DOWN, 0},   // the view stays
+      {WIN_SCROLL_UP, 1},     // back
+      {WIN_SCROLL_DOWN, 10},  // r00-r09 become r10-r19: the tens digit of each
+  };
+  struct Case {
+    const char* name;
+    bool window_above;  // over screen rows 5-7, columns 3-12: view rows 2-4 hidden
+    unsigned flags;
+    int waits[std::size(kSteps)];  // cells written at each step
+  } const cases[] = {
+      {"under a window", true, 0, {8, 0, 8, 7}},
+      {"on top", false, 0, {11, 0, 11, 10}},
+      // The marker of the left border moves from row 1 to 2 and back; at
+      // view row 10 of 40 it stands at row 2 again.
+      {"on top, with markers", false, WIN_MARKERS, {13, 0, 13, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int waits = 0;
+    const Screen s = RunKit([&] {
+      ScreenInit(0);
+      ASSERT_EQ(VC_VIO, 2);
+      const int16_t w = NumberedWindow(c.flags);
+      if (c.window_above) WinOpen(5, 3, 7, 12, nullptr, kBox, 0, 0, 2, ' ');
+      uint8_t last = 1;
+      pc::CurrentMachine().SetPortReader(0x3DA, [&]() -> uint8_t {
+        last ^= 1;
+        if (last == 1) ++waits;  // a retrace begins: one cell may be written
+        return last;
+      });
+      for (size_t i = 0; i < std::size(kSteps); ++i) {
+        waits = 0;
+        ASSERT_EQ(WinScroll(w, kSteps[i].direction, kSteps[i].count), 0);
+        EXPECT_EQ(waits, c.waits[i])
+            << "scroll " << kSteps[i].direction << " by " << kSteps[i].count;
+        ExpectVideoShowsComposite("after a scroll");
+        ExpectCompositeIsComposed("after a scroll");
+      }
+      // The view follows output below it.
+      WinPutsAt(w, 30, 0, "r30!");
+      ExpectVideoShowsComposite("after the view followed the cursor");
+      ExpectCompositeIsComposed("after the view followed the cursor");
+    });
+    EXPECT_EQ(s.Text(12, 6, 9), "r30!") << s;
+    EXPECT_EQ(s.Text(3, 6, 8), "r21") << s;
+    if (c.window_above) {
+      EXPECT_EQ(s.Text(5, 3, 12), "╔════════╗") << s;
+    }
+  }
 }
 
 }  // namespace
