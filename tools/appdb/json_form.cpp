@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -971,254 +973,223 @@ class Reader {
   void Required(const At& path, const char* name) {
     Refuse(path, kRequired, std::string("Missing required property '") + name + "'.");
   }
+  // A member of the object at path the rules know, met: one given again
+  // replaces the first, whose findings no longer count. True.
+  bool Present(const At& path, bool& has, const char* name) {
+    if (has) Forget(path.Key(name));
+    has = true;
+    return true;
+  }
+  // The object the rules want at path. member(key) reads the value of a
+  // member whose name the rules know and gives its result, or nothing for
+  // any other name: that member is noted as unknown and passed over. Once
+  // every member is read, the unknown ones are refused and finish() makes
+  // the object's own checks. A value that is no object is refused.
+  template <class Member, class Finish>
+  bool Object(const At& path, Member member, Finish finish) {
+    if (Peek() != '{') {
+      Refuse(path, kType, kTypeMessage);
+      return Skip();
+    }
+    bool any_unknown = false;
+    std::string first_unknown;
+    const bool ok = Members([&](const Raw& key) {
+      const std::optional<bool> known = member(key);
+      if (known.has_value()) return *known;
+      NoteUnknown(key, first_unknown, any_unknown);
+      return Skip();
+    });
+    if (!ok) return false;
+    Additional(path, first_unknown, any_unknown);
+    finish();
+    return true;
+  }
 
   bool Root() {
     Ws();
     const At root;
-    if (Peek() != '{') {
-      Refuse(root, kType, kTypeMessage);
-      return Skip();
-    }
     bool has_applications = false;
-    bool any_unknown = false;
-    std::string first_unknown;
     const At at = root.Key("applications");
-    const bool ok = Members([&](const Raw& key) {
-      if (!Is(key, "applications")) {
-        NoteUnknown(key, first_unknown, any_unknown);
-        return Skip();
-      }
-      if (has_applications) {
-        // Only the last list counts.
-        Forget(at);
-        build_error_.clear();
-        database_detail::insert_gathered_apps();
-        while (app_list != nullptr) remove_app(app_list);
-      }
-      has_applications = true;
-      return ArrayMember(at, [&](size_t i) { return Application(at.Index(i), i); });
-    });
-    if (!ok) return false;
-    Additional(root, first_unknown, any_unknown);
-    if (!has_applications) Required(root, "applications");
-    return true;
+    return Object(
+        root,
+        [&](const Raw& key) -> std::optional<bool> {
+          if (!Is(key, "applications")) return std::nullopt;
+          if (has_applications) {
+            // Only the last list counts.
+            Forget(at);
+            build_error_.clear();
+            database_detail::insert_gathered_apps();
+            while (app_list != nullptr) remove_app(app_list);
+          }
+          has_applications = true;
+          return ArrayMember(at, [&](size_t i) { return Application(at.Index(i), i); });
+        },
+        [&] {
+          if (!has_applications) Required(root, "applications");
+        });
   }
 
   bool Application(const At& path, size_t index) {
-    if (Peek() != '{') {
-      Refuse(path, kType, kTypeMessage);
-      return Skip();
-    }
     AppIn& a = app_;
-    a.name = a.dos_script = a.win_command = a.note = Raw{};
-    a.map_type = 0;
-    a.entry_count = 0;
-    a.has_name = a.has_map_type = a.has_entry_count = a.has_volumes = a.has_pairs =
-        a.has_dos_script = a.has_win_command = a.has_note = a.has_kept = false;
-    a.volumes.clear();
-    a.pairs.clear();
-    a.kept.clear();
-    bool any_unknown = false;
-    std::string first_unknown;
-    // Marks a member as present, forgetting what an earlier one of the
-    // same name left.
-    const auto present = [&](bool& has, const char* name) {
-      if (has) Forget(path.Key(name));
-      has = true;
-    };
-    const bool ok = Members([&](const Raw& key) {
-      if (Is(key, "name")) {
-        present(a.has_name, "name");
-        return StringMember(path, "name", a.name);
-      }
-      if (Is(key, "map_type")) {
-        present(a.has_map_type, "map_type");
-        return Word(path, "map_type", a.map_type);
-      }
-      if (Is(key, "entry_count")) {
-        present(a.has_entry_count, "entry_count");
-        int64_t v = 0;
-        if (!IntegerMember(path, "entry_count", -32768, 32767, v)) return false;
-        a.entry_count = static_cast<int16_t>(v);
-        return true;
-      }
-      if (Is(key, "volumes")) {
-        present(a.has_volumes, "volumes");
-        a.volumes.clear();
-        const At at = path.Key("volumes");
-        return ArrayMember(at, [&](size_t i) { return Volume(at.Index(i), a.volumes); });
-      }
-      if (Is(key, "pairs")) {
-        present(a.has_pairs, "pairs");
-        a.pairs.clear();
-        const At at = path.Key("pairs");
-        return ArrayMember(at, [&](size_t i) { return Pair(at.Index(i), a.pairs); });
-      }
-      if (Is(key, "kept")) {
-        present(a.has_kept, "kept");
-        a.kept.clear();
-        const At at = path.Key("kept");
-        return ArrayMember(at, [&](size_t i) { return Kept(at.Index(i), a.kept); });
-      }
-      if (Is(key, "dos_script")) {
-        present(a.has_dos_script, "dos_script");
-        return StringMember(path, "dos_script", a.dos_script);
-      }
-      if (Is(key, "win_command")) {
-        present(a.has_win_command, "win_command");
-        return StringMember(path, "win_command", a.win_command);
-      }
-      if (Is(key, "note")) {
-        present(a.has_note, "note");
-        return StringMember(path, "note", a.note);
-      }
-      NoteUnknown(key, first_unknown, any_unknown);
-      return Skip();
-    });
-    if (!ok) return false;
-    if (a.has_dos_script && a.has_win_command) {
-      Refuse(path, kNot,
-             "Target should not validate against schema specified in 'not' constraint.");
+    if (Peek() == '{') {
+      a.name = a.dos_script = a.win_command = a.note = Raw{};
+      a.map_type = 0;
+      a.entry_count = 0;
+      a.has_name = a.has_map_type = a.has_entry_count = a.has_volumes = a.has_pairs =
+          a.has_dos_script = a.has_win_command = a.has_note = a.has_kept = false;
+      a.volumes.clear();
+      a.pairs.clear();
+      a.kept.clear();
     }
-    Additional(path, first_unknown, any_unknown);
-    if (!a.has_name) Required(path, "name");
-    if (errors_.empty() && build_error_.empty()) Build(index);
-    return true;
+    return Object(
+        path,
+        [&](const Raw& key) -> std::optional<bool> {
+          if (Is(key, "name")) {
+            return Present(path, a.has_name, "name") && StringMember(path, "name", a.name);
+          }
+          if (Is(key, "map_type")) {
+            return Present(path, a.has_map_type, "map_type") && Word(path, "map_type", a.map_type);
+          }
+          if (Is(key, "entry_count")) {
+            Present(path, a.has_entry_count, "entry_count");
+            int64_t v = 0;
+            if (!IntegerMember(path, "entry_count", -32768, 32767, v)) return false;
+            a.entry_count = static_cast<int16_t>(v);
+            return true;
+          }
+          if (Is(key, "volumes")) {
+            Present(path, a.has_volumes, "volumes");
+            a.volumes.clear();
+            const At at = path.Key("volumes");
+            return ArrayMember(at, [&](size_t i) { return Volume(at.Index(i), a.volumes); });
+          }
+          if (Is(key, "pairs")) {
+            Present(path, a.has_pairs, "pairs");
+            a.pairs.clear();
+            const At at = path.Key("pairs");
+            return ArrayMember(at, [&](size_t i) { return Pair(at.Index(i), a.pairs); });
+          }
+          if (Is(key, "kept")) {
+            Present(path, a.has_kept, "kept");
+            a.kept.clear();
+            const At at = path.Key("kept");
+            return ArrayMember(at, [&](size_t i) { return Kept(at.Index(i), a.kept); });
+          }
+          if (Is(key, "dos_script")) {
+            return Present(path, a.has_dos_script, "dos_script") &&
+                   StringMember(path, "dos_script", a.dos_script);
+          }
+          if (Is(key, "win_command")) {
+            return Present(path, a.has_win_command, "win_command") &&
+                   StringMember(path, "win_command", a.win_command);
+          }
+          if (Is(key, "note")) {
+            return Present(path, a.has_note, "note") && StringMember(path, "note", a.note);
+          }
+          return std::nullopt;
+        },
+        [&] {
+          if (a.has_dos_script && a.has_win_command) {
+            Refuse(path, kNot,
+                   "Target should not validate against schema specified in 'not' constraint.");
+          }
+          if (!a.has_name) Required(path, "name");
+          if (errors_.empty() && build_error_.empty()) Build(index);
+        });
   }
 
   bool Volume(const At& path, std::vector<VolumeIn>& volumes) {
-    if (Peek() != '{') {
-      Refuse(path, kType, kTypeMessage);
-      volumes.emplace_back();
-      return Skip();
-    }
     VolumeIn& v = volumes.emplace_back();
     bool has_reserved = false;
     bool has_flags = false;
-    bool any_unknown = false;
-    std::string first_unknown;
-    const auto present = [&](bool& has, const char* name) {
-      if (has) Forget(path.Key(name));
-      has = true;
-    };
-    const bool ok = Members([&](const Raw& key) {
-      if (Is(key, "reserved")) {
-        present(has_reserved, "reserved");
-        return Word(path, "reserved", v.reserved);
-      }
-      if (Is(key, "flags")) {
-        present(has_flags, "flags");
-        return Word(path, "flags", v.flags);
-      }
-      if (Is(key, "name")) {
-        present(v.has_name, "name");
-        return StringMember(path, "name", v.name);
-      }
-      if (Is(key, "id")) {
-        present(v.has_id, "id");
-        int64_t id = 0;
-        if (!IntegerMember(path, "id", 0, 0xFFFFFFFF, id)) return false;
-        v.id = static_cast<uint32_t>(id);
-        return true;
-      }
-      if (Is(key, "server")) {
-        present(v.has_server, "server");
-        return StringMember(path, "server", v.server);
-      }
-      if (Is(key, "position")) {
-        present(v.has_position, "position");
-        return Word(path, "position", v.position);
-      }
-      NoteUnknown(key, first_unknown, any_unknown);
-      return Skip();
-    });
-    if (!ok) return false;
-    Additional(path, first_unknown, any_unknown);
-    if (!has_flags) Required(path, "flags");
-    return true;
+    return Object(
+        path,
+        [&](const Raw& key) -> std::optional<bool> {
+          if (Is(key, "reserved")) {
+            return Present(path, has_reserved, "reserved") && Word(path, "reserved", v.reserved);
+          }
+          if (Is(key, "flags")) {
+            return Present(path, has_flags, "flags") && Word(path, "flags", v.flags);
+          }
+          if (Is(key, "name")) {
+            return Present(path, v.has_name, "name") && StringMember(path, "name", v.name);
+          }
+          if (Is(key, "id")) {
+            Present(path, v.has_id, "id");
+            int64_t id = 0;
+            if (!IntegerMember(path, "id", 0, 0xFFFFFFFF, id)) return false;
+            v.id = static_cast<uint32_t>(id);
+            return true;
+          }
+          if (Is(key, "server")) {
+            return Present(path, v.has_server, "server") && StringMember(path, "server", v.server);
+          }
+          if (Is(key, "position")) {
+            return Present(path, v.has_position, "position") && Word(path, "position", v.position);
+          }
+          return std::nullopt;
+        },
+        [&] {
+          if (!has_flags) Required(path, "flags");
+        });
   }
 
   bool Pair(const At& path, std::vector<PairIn>& pairs) {
     PairIn& p = pairs.emplace_back();
-    if (Peek() != '{') {
-      Refuse(path, kType, kTypeMessage);
-      return Skip();
-    }
     bool has_volume = false;
     bool has_server = false;
-    bool any_unknown = false;
-    std::string first_unknown;
-    const auto present = [&](bool& has, const char* name) {
-      if (has) Forget(path.Key(name));
-      has = true;
-    };
-    const bool ok = Members([&](const Raw& key) {
-      if (Is(key, "volume")) {
-        present(has_volume, "volume");
-        return StringMember(path, "volume", p.volume);
-      }
-      if (Is(key, "server")) {
-        present(has_server, "server");
-        return StringMember(path, "server", p.server);
-      }
-      NoteUnknown(key, first_unknown, any_unknown);
-      return Skip();
-    });
-    if (!ok) return false;
-    Additional(path, first_unknown, any_unknown);
-    // Of several missing members, the last by name is the one reported.
-    if (!has_volume) {
-      Required(path, "volume");
-    } else if (!has_server) {
-      Required(path, "server");
-    }
-    return true;
+    return Object(
+        path,
+        [&](const Raw& key) -> std::optional<bool> {
+          if (Is(key, "volume")) {
+            return Present(path, has_volume, "volume") && StringMember(path, "volume", p.volume);
+          }
+          if (Is(key, "server")) {
+            return Present(path, has_server, "server") && StringMember(path, "server", p.server);
+          }
+          return std::nullopt;
+        },
+        [&] {
+          // Of several missing members, the last by name is the one reported.
+          if (!has_volume) {
+            Required(path, "volume");
+          } else if (!has_server) {
+            Required(path, "server");
+          }
+        });
   }
 
   bool Kept(const At& path, std::vector<KeptIn>& kept) {
     KeptIn& k = kept.emplace_back();
-    if (Peek() != '{') {
-      Refuse(path, kType, kTypeMessage);
-      return Skip();
-    }
     bool has_type = false;
     bool has_data = false;
-    bool any_unknown = false;
-    std::string first_unknown;
-    const auto present = [&](bool& has, const char* name) {
-      if (has) Forget(path.Key(name));
-      has = true;
-    };
-    const bool ok = Members([&](const Raw& key) {
-      if (Is(key, "type")) {
-        present(has_type, "type");
-        return KeptType(path, "type", k.type);
-      }
-      if (Is(key, "data")) {
-        present(has_data, "data");
-        const At at = path.Key("data");
-        if (Peek() != '"') {
-          Refuse(at, kType, kTypeMessage);
-          return Skip();
-        }
-        if (!String(k.data)) return false;
-        std::string hex;
-        if (k.data.text.empty() || !BytesOfHex(Decoded(k.data), hex)) {
-          Refuse(at, kType, "Failed to match regex specified by 'pattern' constraint.");
-        }
-        return true;
-      }
-      NoteUnknown(key, first_unknown, any_unknown);
-      return Skip();
-    });
-    if (!ok) return false;
-    Additional(path, first_unknown, any_unknown);
-    if (!has_type) {
-      Required(path, "type");
-    } else if (!has_data) {
-      Required(path, "data");
-    }
-    return true;
+    return Object(
+        path,
+        [&](const Raw& key) -> std::optional<bool> {
+          if (Is(key, "type")) {
+            return Present(path, has_type, "type") && KeptType(path, "type", k.type);
+          }
+          if (!Is(key, "data")) return std::nullopt;
+          Present(path, has_data, "data");
+          const At at = path.Key("data");
+          if (Peek() != '"') {
+            Refuse(at, kType, kTypeMessage);
+            return Skip();
+          }
+          if (!String(k.data)) return false;
+          std::string hex;
+          if (k.data.text.empty() || !BytesOfHex(Decoded(k.data), hex)) {
+            Refuse(at, kType, "Failed to match regex specified by 'pattern' constraint.");
+          }
+          return true;
+        },
+        [&] {
+          if (!has_type) {
+            Required(path, "type");
+          } else if (!has_data) {
+            Required(path, "data");
+          }
+        });
   }
   // A kept record's type: 1, or 10 to 65535.
   bool KeptType(const At& parent, const char* key, uint16_t& type) {
@@ -1325,14 +1296,16 @@ class Reader {
   }
 
   void Build(size_t index) {
-    auto* a = static_cast<app_record*>(alloc_or_die(1, sizeof(app_record)));
+    // The record is released unless it reaches the list: also when
+    // running out of memory part way ends the command.
+    struct Building {
+      app_record* record;
+      ~Building() { free_app(record); }
+    } building{static_cast<app_record*>(alloc_or_die(1, sizeof(app_record)))};
     const At root;
     const At list = root.Key("applications");
-    if (!Fill(app_, list.Index(index), *a)) {
-      free_app(a);
-      return;
-    }
-    database_detail::gather_app(a, name_length_);
+    if (!Fill(app_, list.Index(index), *building.record)) return;
+    database_detail::gather_app(std::exchange(building.record, nullptr), name_length_);
   }
 
   bool Fill(const AppIn& j, const At& path, app_record& a) {
