@@ -97,8 +97,9 @@ void read_version_200(DbInput& in) {
     }
     a->script = dup_text(script.c_str());
     a->note = dup_text("");
-    insert_app(a);
+    gather_app(a, std::strlen(a->name));
   }
+  insert_gathered_apps();
   database_modified = 1;
 }
 
@@ -151,8 +152,9 @@ void read_version_30x(DbInput& in, double version) {
     }
     a->script = dup_text(script.c_str());
     a->note = dup_text("");
-    insert_app(a);
+    gather_app(a, std::strlen(a->name));
   }
+  insert_gathered_apps();
   if (menu_mode == 1) return;
   database_modified = 1;
   show_conversion_report(report);

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "database/app_list.h"
@@ -113,11 +114,13 @@ class RecordFields {
     return dup_text(raw.data());
   }
 
-  // Raw bytes of the record for a kept record; a length of 0 reads nothing.
-  uint8_t* Bytes(uint16_t n) {
-    auto* data = static_cast<uint8_t*>(alloc_or_die(n, 1));
+  // The rest of the record's bytes, for a kept record, into storage of
+  // their own that *data holds from the start (so that its owner releases
+  // it whatever happens to the read); a length of 0 reads nothing.
+  void Bytes(uint8_t*& data) {
+    const uint16_t n = left_;
+    data = static_cast<uint8_t*>(alloc_or_die(n, 1));
     if (n > 0) Read(data, n);
-    return data;
   }
 
   // Skips what the record holds beyond the fields it defines.
@@ -168,6 +171,14 @@ void make_volume_array(app_record* a) {
 
 void read_volume(app_record* a, int16_t& position, RecordFields& f) {
   vol_entry scratch{};
+  // An entry with no place is read and dropped; its text goes with it,
+  // also when a failed read ends the program part way through the entry.
+  struct ReleaseScratch {
+    vol_entry& entry;
+    ~ReleaseScratch() {
+      if (vol_holds_text(entry.ref_flags)) std::free(entry.ref_value.text);
+    }
+  } const release_scratch{scratch};
   const bool placed = a != nullptr && a->volumes != nullptr && position < a->entry_count;
   vol_entry& v = placed ? a->volumes[position] : scratch;
   v.reserved = f.Word();
@@ -188,7 +199,6 @@ void read_volume(app_record* a, int16_t& position, RecordFields& f) {
     default:
       break;
   }
-  if (!placed && vol_holds_text(scratch.ref_flags)) std::free(scratch.ref_value.text);
   ++position;
 }
 
@@ -328,16 +338,20 @@ void read_tagged_records(DbInput& in) {
         // of length 0 is accepted; one before the first application has no
         // owner and is dropped.
         if (type > REC_VERSION && type < 10) break;
-        auto* k = static_cast<kept_record*>(alloc_or_die(1, sizeof(kept_record)));
-        k->rec_type = type;
-        k->data_length = f.left();
-        k->data = f.Bytes(f.left());
-        if (current != nullptr) {
-          keep_record(current, k);
-        } else {
-          std::free(k->data);
-          std::free(k);
-        }
+        // Released unless it reaches its application: also when the file
+        // ends inside its data and the program ends there.
+        struct Holding {
+          kept_record* k;
+          ~Holding() {
+            if (k == nullptr) return;
+            std::free(k->data);
+            std::free(k);
+          }
+        } held{static_cast<kept_record*>(alloc_or_die(1, sizeof(kept_record)))};
+        held.k->rec_type = type;
+        held.k->data_length = f.left();
+        f.Bytes(held.k->data);
+        if (current != nullptr) keep_record(current, std::exchange(held.k, nullptr));
         break;
       }
     }

@@ -96,10 +96,11 @@ for t in "${targets[@]}"; do
   fi
   echo "fuzz: $t for ${seconds}s, $how"
   status=0
-  # The programs' own endings leave what they allocated behind, as a real
-  # exit does; leaks are not what these runs look for.
-  (cd "$dir" && FUZZ_SCRATCH="$dir/scratch" ASAN_OPTIONS=detect_leaks=0 \
-    UBSAN_OPTIONS=print_stacktrace=1 \
+  # Leaks are looked for too: what a program's end leaves behind that its
+  # state still points to is not one, storage nothing points to is. The
+  # CPU emulator library's own storage is left out (scripts/lsan.supp).
+  (cd "$dir" && FUZZ_SCRATCH="$dir/scratch" ASAN_OPTIONS=detect_leaks=1 \
+    LSAN_OPTIONS="suppressions=$OLDPWD/scripts/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
     "$OLDPWD/$build_dir/fuzz/${t}_fuzz" "${args[@]}" corpus >"$dir/log" 2>&1) || status=$?
   stats="$(grep -E '^#[0-9]+' "$dir/log" | tail -n 1 || true)"
   execs="$(sed -E 's/^#([0-9]+).*/\1/' <<<"$stats")"

@@ -8,8 +8,10 @@
 # The same build holds the fuzz targets as libFuzzer programs (their seed
 # corpora run among the tests), so that CI fuzzes from it without building
 # the tree a third time: FUZZ_BUILD_DIR=build-sanitize scripts/fuzz.sh.
-# Leaks are not looked for: the programs, as DOS programs do, leave the
-# storage of their run to the end of the process.
+# Leaks are looked for as well. Storage a program still holds when it ends
+# (a DOS program leaves its run's storage to the end of the process) is
+# reachable and not reported; storage that nothing points to any more is.
+# The CPU emulator library's own storage is left out (scripts/lsan.supp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${SANITIZE_BUILD_DIR:-build-sanitize}"
@@ -20,7 +22,8 @@ if [ ! -f "$build_dir/build.ninja" ]; then
 fi
 reports="$(mktemp -d)"
 trap 'rm -rf "$reports"' EXIT
-export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0"
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
 echo "sanitize: compiling"
 cmake --build "$build_dir" -- -j"$(nproc)"

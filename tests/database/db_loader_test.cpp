@@ -347,6 +347,46 @@ TEST_F(LoadDatabaseTest, LoadedListIsTheOneInsertingEachApplicationMakes) {
   }
 }
 
+// The older formats too: their records go into the list as inserting them
+// one at a time would put them, added among what the list holds. Each
+// record's first script line is its place in the file.
+TEST_F(LoadDatabaseTest, OlderFormatsMakeTheListInsertingEachApplicationMakes) {
+  const std::vector<std::string> names = {"Zeta", "Eta", "same", "Beta", "SAME", "Eta", "Alpha"};
+  const std::vector<std::string> held_names = {"Same", "Omega"};
+  for (const char* version : {"2.00", "3.00", "3.01"}) {
+    SCOPED_TRACE(version);
+    pc::ResetProgramState();
+    std::vector<Named> held;
+    for (const std::string& n : held_names) {
+      insert_app(testing_db::make_app(n));
+      held.push_back({n, ""});
+    }
+    held = inserted_one_at_a_time({}, held);
+    Bytes file = header(version);
+    std::vector<Named> arriving;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string line = std::to_string(i);
+      const Bytes r = std::string(version) == "2.00" ? record200(names[i], "0", "N", {}, {line})
+                                                     : record30x(names[i], "N", {}, {line});
+      file.insert(file.end(), r.begin(), r.end());
+      arriving.push_back({names[i], line});
+    }
+    ASSERT_EQ(load(file), 1);
+    std::vector<Named> expected = inserted_one_at_a_time(held, arriving);
+    std::vector<Named> got;
+    for (const app_record* a = app_list; a != nullptr; a = a->next_app) {
+      const std::string script = a->script != nullptr ? a->script : "";
+      // A held record has no script; a file's has its place, then the line ends.
+      got.push_back({a->name, script.substr(0, script.find('\n'))});
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(app_count, static_cast<int16_t>(expected.size()));
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_STREQ(app_at(static_cast<int16_t>(i), app_list)->name, got[i].name.c_str()) << i;
+    }
+  }
+}
+
 // Files that no version of the format would write still load without
 // storing outside what the loader made.
 TEST_F(LoadDatabaseTest, MalformedRecordsStayInBounds) {
@@ -431,7 +471,8 @@ TEST_F(LoadDatabaseTest, FilesThatEndTheProgram) {
 
 // A load that ends the program part way leaves what it had read in the
 // list, in name order: the program's end (here unwinding back into the
-// test) finds them there.
+// test) finds them there. What was being read is released (the sanitizer
+// build reports storage left behind).
 TEST_F(LoadDatabaseTest, AnUnreadableFileLeavesTheApplicationsReadBeforeInTheList) {
   struct Ended {
     int status;
@@ -442,26 +483,59 @@ TEST_F(LoadDatabaseTest, AnUnreadableFileLeavesTheApplicationsReadBeforeInTheLis
     }
     ~EndUnwinds() { pc::SetProgramExit(nullptr); }
   } const end_unwinds;
-  const Bytes file = DbBuilder()
-                         .version()
-                         .app("Zulu", 0)
-                         .app("Alpha", 0)
-                         .app("Mike", 0)
-                         .app("Cut", 0)
-                         .raw(DbBuilder::word(5))
-                         .bytes();
-  ws_.WriteFile("APPLFILE.DAT", file);
-  ::testing::internal::CaptureStdout();
-  int status = -1;
-  try {
-    load_database("C:\\APPLFILE.DAT");
-  } catch (const Ended& e) {
-    status = e.status;
+  // A by-position entry beyond the application's entry count (read and
+  // dropped) whose position word the file no longer holds.
+  Bytes cut_entry = DbBuilder()
+                        .version()
+                        .app("Zulu", 0)
+                        .app("Alpha", 0)
+                        .app("Mike", 0)
+                        .app("Cut", 0)
+                        .volume_by_position("SERVER1", 3)
+                        .bytes();
+  cut_entry.resize(cut_entry.size() - 2);
+  // A record of a type neither program reads (kept to be written back)
+  // whose data the file ends before: nothing of it can be read.
+  Bytes cut_kept = DbBuilder()
+                       .version()
+                       .app("Zulu", 0)
+                       .app("Alpha", 0)
+                       .app("Mike", 0)
+                       .app("Cut", 0)
+                       .record(12, {1, 2, 3, 4, 5, 6})
+                       .bytes();
+  cut_kept.resize(cut_kept.size() - 6);
+  struct Case {
+    const char* what;
+    Bytes file;
+  } const cases[] = {
+      {"cut after a record's type", DbBuilder()
+                                        .version()
+                                        .app("Zulu", 0)
+                                        .app("Alpha", 0)
+                                        .app("Mike", 0)
+                                        .app("Cut", 0)
+                                        .raw(DbBuilder::word(5))
+                                        .bytes()},
+      {"cut inside a dropped volume entry", cut_entry},
+      {"cut before a kept record's data", cut_kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (app_list != nullptr) remove_app(app_list);
+    ws_.WriteFile("APPLFILE.DAT", c.file);
+    ::testing::internal::CaptureStdout();
+    int status = -1;
+    try {
+      load_database("C:\\APPLFILE.DAT");
+    } catch (const Ended& e) {
+      status = e.status;
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(testing_db::list_names(), (std::vector<std::string>{"Alpha", "Mike", "Zulu"}));
+    EXPECT_EQ(app_count, 3);
   }
-  ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(status, 4);
-  EXPECT_EQ(testing_db::list_names(), (std::vector<std::string>{"Alpha", "Mike", "Zulu"}));
-  EXPECT_EQ(app_count, 3);
 }
 
 TEST_F(LoadDatabaseTest, ACleanEndInsertsTheLastApplication) {

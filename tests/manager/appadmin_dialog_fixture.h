@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tests/support/kit_fixture.h"
 #include "tests/support/test_workstation.h"
 #include "winkit/kit.h"
+#include "workstn/cdlib/clnk_lib.h"
 #include "workstn/utils/manager/appadmin_colours.h"
 #include "workstn/utils/manager/appadmin_dialogs.h"
 #include "workstn/utils/manager/appadmin_options.h"
@@ -110,6 +112,10 @@ class AdminBench : public ::testing::Test {
   void TearDown() override {
     pc::SetProgramExit(nullptr);
     captured = nullptr;
+    // The volumes panel's table is the program's to release; the next
+    // program's start would only forget it.
+    std::free(static_cast<ClinkVolume*>(VolumeTable));
+    VolumeTable = nullptr;
     pc::ResetProgramState();
   }
 

@@ -70,6 +70,10 @@ class CdLaunchTest : public ::testing::Test {
   }
   void TearDown() override {
     pc::SetProgramExit(nullptr);
+    // The query's table is the program's to release; the next program's
+    // start would only forget it.
+    std::free(static_cast<ClinkVolume*>(VolumeTable));
+    VolumeTable = nullptr;
     pc::ResetProgramState();
   }
 
