@@ -33,19 +33,20 @@ class WorkstationCli : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the tool in the scratch folder with words; status and both
-  // streams.
   struct Result {
     int status;
     std::string out;
     std::string err;
   };
-  Result Run(const std::string& words) {
+  // Runs the tool in the scratch folder with words, and with the
+  // environment assignments env (NAME=value ..., already quoted) added;
+  // status and both streams.
+  Result Run(const std::string& words, const std::string& env = "") {
     const std::string tool = std::string(APPMGR_BUILD_DIR) + "/tools/workstation";
     const std::string q = ShellQuote(dir_.string());
     const std::string out =
-        ShellOutput("cd " + q + " && env -u WORKSTATION_FILE " + ShellQuote(tool) + " " + words +
-                    " 2>" + q + "/err; echo \"status=$?\"");
+        ShellOutput("cd " + q + " && env -u WORKSTATION_FILE " + env + " " + ShellQuote(tool) +
+                    " " + words + " 2>" + q + "/err; echo \"status=$?\"");
     Result r;
     const size_t at = out.rfind("status=");
     r.status = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
@@ -204,6 +205,32 @@ TEST_F(WorkstationCli, ShowListsWhatEveryLetterReaches) {
                            "\nnetwork M:  FS1 APPS: (connection 1, permanent)"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   }
+}
+
+// A program whose x86 code cannot run, because the CPU emulator library
+// cannot be loaded, is stopped with the reason; the batch file goes on.
+TEST_F(WorkstationCli, AProgramIsStoppedWhenTheCpuEmulatorCannotBeLoaded) {
+  std::ifstream program(fs::path(APPMGR_BUILD_DIR) / "dosprogs" / "RET.COM", std::ios::binary);
+  std::stringstream bytes;
+  bytes << program.rdbuf();
+  ASSERT_FALSE(bytes.str().empty()) << "RET.COM was not built";
+  std::ofstream(dir_ / "c" / "RET.COM", std::ios::binary) << bytes.str();
+  std::ofstream(dir_ / "c" / "T.BAT", std::ios::binary) << "@ECHO OFF\r\nRET 7\r\nECHO after\r\n";
+  // A library of the emulator's name that is no library, found first.
+  fs::create_directories(dir_ / "lib");
+  std::ofstream(dir_ / "lib" / APPMGR_UNICORN_LIBRARY) << "not a library\n";
+
+  Result r = Run("--file ws.toml batch 'C:\\T.BAT'");
+  EXPECT_EQ(r.status, 7) << r.err;
+  EXPECT_EQ(r.out, "after\n");
+  r = Run("--file ws.toml batch 'C:\\T.BAT'",
+          "LD_LIBRARY_PATH=" + ShellQuote((dir_ / "lib").string()));
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "after\n");
+  EXPECT_NE(r.err.find("C:\\RET.COM was stopped: the CPU emulator could not be started: the CPU "
+                       "emulator library could not be loaded: "),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace
