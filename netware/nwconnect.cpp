@@ -32,6 +32,16 @@ int16_t DirHandle(uint8_t subfunction, uint8_t base, const char* path, char driv
   return code;
 }
 
+// The server's network address (its bindery property) and the shell's
+// connection table; a completion code other than 0 when either cannot be
+// had.
+int16_t AddressAndTable(const char* server, uint8_t (&address)[128], pc::RealPtr& table) {
+  const int16_t code =
+      NwPropertyRead(NW_OBJECT_FILE_SERVER, server, 1, NW_NET_ADDRESS, address, nullptr, nullptr);
+  if (code != 0) return code;
+  return NwShellTable(NW_CONNECTION_TABLE, &table);
+}
+
 }  // namespace
 
 void NwServerName(uint16_t connection, char* name) {
@@ -74,11 +84,8 @@ int16_t NwSlotInUse(uint16_t connection) {
 
 int16_t NwFindConnection(const char* server, uint16_t* connection) {
   uint8_t address[128];
-  int16_t code =
-      NwPropertyRead(NW_OBJECT_FILE_SERVER, server, 1, NW_NET_ADDRESS, address, nullptr, nullptr);
-  if (code != 0) return code;
   pc::RealPtr table = 0;
-  code = NwShellTable(NW_CONNECTION_TABLE, &table);
+  const int16_t code = AddressAndTable(server, address, table);
   if (code != 0) return code;
   const pc::Memory& m = pc::Mem();
   for (uint16_t c = 1; c <= NW_CONNECTIONS; ++c) {
@@ -95,11 +102,8 @@ int16_t NwFindConnection(const char* server, uint16_t* connection) {
 // The shell needs both table entries filled before it is asked to attach.
 int16_t NwAttachByName(const char* server, uint16_t* connection) {
   uint8_t address[128];
-  int16_t code =
-      NwPropertyRead(NW_OBJECT_FILE_SERVER, server, 1, NW_NET_ADDRESS, address, nullptr, nullptr);
-  if (code != 0) return code;
   pc::RealPtr table = 0;
-  code = NwShellTable(NW_CONNECTION_TABLE, &table);
+  int16_t code = AddressAndTable(server, address, table);
   if (code != 0) return code;
   pc::Memory& m = pc::Mem();
   uint16_t free_slot = 0;

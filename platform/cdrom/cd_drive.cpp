@@ -2,9 +2,6 @@
 // call, read-only, and not ready without a disc.
 #include "platform/cdrom/cd_drive.h"
 
-#include <ftw.h>
-#include <sys/stat.h>
-
 namespace pc::cdrom {
 
 namespace {
@@ -49,20 +46,6 @@ class EmptyDisc : public dos::Drive {
     return name.components.size() > 1 ? dos::kPathNotFound : dos::kFileNotFound;
   }
 };
-
-// The bytes of the files under a host directory (a disc's size).
-uint64_t FilesSize(const std::string& root) {
-  static thread_local uint64_t total;
-  total = 0;
-  ::nftw(
-      root.c_str(),
-      [](const char*, const struct stat* st, int type, struct FTW*) {
-        if (type == FTW_F) total += static_cast<uint64_t>(st->st_size);
-        return 0;
-      },
-      16, FTW_PHYS);
-  return total;
-}
 
 class CdDrive : public dos::Drive {
  public:
@@ -136,7 +119,7 @@ class CdDrive : public dos::Drive {
     if (Error e = Disc(d); e != dos::kOk) return e;
     out = DiskSpace{};
     if (!current_->files.empty()) {
-      out.total = FilesSize(current_->files);
+      out.total = dos::HostTreeBytes(current_->files);
     } else if (!current_->image.empty()) {
       return d->Space(out);
     }

@@ -114,8 +114,11 @@ class Drive {
 // under root take that much, writes that would grow a file are cut short.
 std::shared_ptr<Drive> MakeHostDrive(const std::string& root, uint64_t capacity = 0);
 
-// How often host drives have counted the bytes of every file under their
-// root, since the process started; for tests.
+// The bytes the files under a host directory take (their sizes, not their
+// blocks), links not followed.
+uint64_t HostTreeBytes(const std::string& root);
+// How often HostTreeBytes has walked a tree since the process started; for
+// tests.
 uint64_t HostTreeWalks();
 
 }  // namespace pc::dos

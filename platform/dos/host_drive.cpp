@@ -21,21 +21,6 @@ namespace {
 
 uint64_t g_tree_walks = 0;
 
-// The bytes the files under root take (sizes, not blocks).
-uint64_t BytesUsed(const std::string& root) {
-  ++g_tree_walks;
-  static thread_local uint64_t total;
-  total = 0;
-  ::nftw(
-      root.c_str(),
-      [](const char*, const struct stat* st, int type, struct FTW*) {
-        if (type == FTW_F) total += static_cast<uint64_t>(st->st_size);
-        return 0;
-      },
-      16, FTW_PHYS);
-  return total;
-}
-
 // What a drive of limited capacity holds. The files under its root are
 // counted once, when first needed; from then on every change the drive
 // makes (a file growing or cut, created over, deleted, renamed over) moves
@@ -50,7 +35,7 @@ class Capacity {
   uint64_t capacity() const { return capacity_; }
   uint64_t Used() {
     if (!counted_) {
-      used_ = BytesUsed(root_);
+      used_ = HostTreeBytes(root_);
       counted_ = true;
     }
     return used_;
@@ -492,6 +477,20 @@ class HostDrive : public Drive {
 };
 
 }  // namespace
+
+uint64_t HostTreeBytes(const std::string& root) {
+  ++g_tree_walks;
+  static thread_local uint64_t total;
+  total = 0;
+  ::nftw(
+      root.c_str(),
+      [](const char*, const struct stat* st, int type, struct FTW*) {
+        if (type == FTW_F) total += static_cast<uint64_t>(st->st_size);
+        return 0;
+      },
+      16, FTW_PHYS);
+  return total;
+}
 
 uint64_t HostTreeWalks() { return g_tree_walks; }
 
