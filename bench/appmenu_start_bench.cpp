@@ -14,7 +14,13 @@
 //
 // For comparison, the whole headless run that ends where the program would
 // wait for the first key (fork to exit, the exit included), and the
-// program's peak memory, are reported without a target.
+// program's peak memory, are reported without a target. So is what the
+// host charges a new process for that much memory: a child that writes
+// one byte in each page of a fresh mapping of the program's peak size,
+// offered for 2 MiB pages as the program's heap is, timed from the fork
+// to its exit. On a host whose fresh pages are dear (a virtual machine
+// that hands memory back and takes it again on first touch) it is most
+// of what the first frame costs beyond the floor.
 
 #include <benchmark/benchmark.h>
 
@@ -22,10 +28,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +54,8 @@ namespace fs = std::filesystem;
 constexpr int kApplications = 30000;
 
 fs::path g_demo;
+// The program's peak memory, from the headless runs.
+long g_peak_kib = 0;
 
 char* text(const std::string& s) { return dup_text(s.c_str()); }
 
@@ -224,7 +234,37 @@ void BM_AppmenuHeadlessWholeRun(benchmark::State& state) {
     if (usage.ru_maxrss > peak_kib) peak_kib = usage.ru_maxrss;
   }
   state.counters["peak_memory_KiB"] = static_cast<double>(peak_kib);
+  g_peak_kib = std::max(g_peak_kib, peak_kib);
   state.counters["applications"] = kApplications;
+}
+
+void BM_FreshMemoryOfThePeak(benchmark::State& state) {
+  if (g_peak_kib <= 0) {
+    state.SkipWithError("no peak memory measured");
+    return;
+  }
+  const size_t bytes = static_cast<size_t>(g_peak_kib) * 1024;
+  constexpr size_t kHugePage = size_t{2} << 20;
+  for (auto _ : state) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      void* map = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (map == MAP_FAILED) ::_exit(1);
+      const auto start = (reinterpret_cast<uintptr_t>(map) + kHugePage - 1) & ~(kHugePage - 1);
+      auto* p = reinterpret_cast<volatile char*>(start);
+      ::madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
+      for (size_t off = 0; off < bytes; off += 4096) p[off] = 1;
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the child could not map its memory");
+      break;
+    }
+  }
+  state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
 }
 
 void BM_ParseFloor(benchmark::State& state) {
@@ -251,6 +291,12 @@ BENCHMARK(BM_AppmenuHeadlessWholeRun)
     ->Iterations(5)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FreshMemoryOfThePeak)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParseFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
@@ -270,6 +316,13 @@ int main(int argc, char** argv) {
         "  headless run to the first key wait, exit included (ms): %.3f, %.2f of the "
         "floor (no target)\n",
         whole, whole / floor);
+  }
+  const double fresh = reporter.time("BM_FreshMemoryOfThePeak");
+  if (fresh > 0 && floor > 0) {
+    std::printf(
+        "  a new process touching the program's peak memory, %.1f MiB, fresh (ms): %.3f, "
+        "%.2f of the floor (no target)\n",
+        static_cast<double>(g_peak_kib) / 1024, fresh, fresh / floor);
   }
   if (!g_demo.empty()) fs::remove_all(g_demo);
   return targets.status();
