@@ -84,6 +84,7 @@ class ListIndex {
     if (valid_ && head_ == app_list && count_ == app_count) return;
     chunks_.clear();
     lasts_.clear();
+    longest_ = 0;
     starts_valid_ = false;
     for (app_record* p = app_list; p != nullptr; p = p->next_app) Append(IndexKey(p));
     valid_ = true;
@@ -112,6 +113,7 @@ class ListIndex {
     if (before != nullptr) __builtin_prefetch(&before->next_app, 1);
     chunk.insert(at, key);
     starts_valid_ = false;
+    longest_ = std::max(longest_, key.length);
     Link(r, before);
     if (chunk.size() > kChunkMax) Split(c);
   }
@@ -184,6 +186,7 @@ class ListIndex {
         if (chunk.empty()) {
           chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
           lasts_.erase(lasts_.begin() + static_cast<std::ptrdiff_t>(c));
+          if (chunks_.empty()) longest_ = 0;
         } else {
           lasts_[c] = chunk.back();
         }
@@ -240,6 +243,9 @@ class ListIndex {
     return known ? r : nullptr;
   }
 
+  // The longest name's length, or more (see longest_app_name).
+  size_t Longest() const { return longest_; }
+
   // Called after the list operations changed the head or the count.
   void Mark() {
     head_ = app_list;
@@ -267,6 +273,7 @@ class ListIndex {
 
   void Append(const IndexKey& key) {
     starts_valid_ = false;
+    longest_ = std::max(longest_, key.length);
     if (chunks_.empty() || chunks_.back().size() >= kChunkMax) {
       chunks_.emplace_back();
       chunks_.back().reserve(kChunkMax + 1);
@@ -294,6 +301,7 @@ class ListIndex {
   // last, made again after any change of the chunks.
   mutable std::vector<size_t> starts_;
   mutable bool starts_valid_ = false;
+  size_t longest_ = 0;
   bool valid_ = false;
   app_record* head_ = nullptr;
   int16_t count_ = 0;
@@ -333,6 +341,7 @@ int16_t compare_app_names(const char* a, const char* b) {
 void insert_app(app_record* r) { database_detail::insert_app_named(r, std::strlen(r->name)); }
 
 void database_detail::insert_app_named(app_record* r, size_t name_length) {
+  before_list_change();
   insert_gathered();
   Index().Insert(r, name_length);
   ++app_count;
@@ -343,6 +352,7 @@ void database_detail::gather_app(app_record* r, size_t name_length) {
   // Until one arrives out of order, records go straight to the end of the
   // list (a file in name order needs no sort); from then on all are held
   // back and put in together.
+  before_list_change();
   const IndexKey key(r, name_length);
   if (Gathered().empty() && Index().AppendIfLast(key)) {
     ++app_count;
@@ -356,12 +366,20 @@ void database_detail::insert_gathered_apps() {
   std::vector<IndexKey> keys;
   keys.swap(Gathered());
   if (keys.empty()) return;
+  before_list_change();
   Index().InsertAll(keys);
   app_count = static_cast<int16_t>(app_count + static_cast<int>(keys.size()));
   Index().Mark();
 }
 
+size_t database_detail::longest_app_name() {
+  insert_gathered();
+  Index().Sync();
+  return Index().Longest();
+}
+
 void unlink_app(app_record* r) {
+  database_detail::before_list_change();
   insert_gathered();
   if (!Index().Unlink(r)) return;
   --app_count;
@@ -425,6 +443,7 @@ void keep_record(app_record* r, kept_record* k) {
 }
 
 void clear_app_list() {
+  database_detail::before_list_change();
   insert_gathered();
   app_list = nullptr;
 }

@@ -21,6 +21,19 @@ void insert_app_named(app_record* r, size_t name_length);
 void gather_app(app_record* r, size_t name_length);
 void insert_gathered_apps();
 
+// A pick list's rows that are written only when they are first shown
+// (pick_list.cpp) are written from the list as it was when they were
+// filled: every change of the list has them written first.
+extern bool rows_deferred;
+void settle_deferred_rows();
+inline void before_list_change() {
+  if (rows_deferred) settle_deferred_rows();
+}
+
+// The length of the longest name in the list, or more: a bound kept as
+// records come in, which removals do not lower.
+size_t longest_app_name();
+
 [[noreturn]] void unreadable_database();
 [[noreturn]] void not_a_database();
 

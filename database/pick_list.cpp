@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "database/app_list.h"
+#include "database/db_internal.h"
 #include "database/db_state.h"
 #include "platform/crt.h"
 #include "winkit/keys.h"
@@ -36,9 +37,75 @@ int last_row() { return app_count > 0 ? app_count - 1 : 0; }
 // than a page.
 int16_t page_top(int top) { return static_cast<int16_t>(top < 0 ? 0 : top); }
 
+// A long list's rows in a hidden window are written when they are first
+// shown rather than all at once: a user who sees one page of thirty
+// thousand rows waits for that page only. The rows are those the writes
+// below would have left: the window's text attribute and the mode of when
+// they were filled, from the list as it was then (every change of the list
+// has them written first, database_detail::before_list_change).
+struct DeferredRows {
+  int16_t attr = 0;
+  bool multi = false;
+};
+DeferredRows deferred[WIN_TABLE_SIZE];
+
+constexpr int kNameColumn = 5;
+constexpr int kStarColumn = 3;
+
+void write_deferred_rows(WinRecord& w, int32_t first, int32_t last) {
+  const DeferredRows& d = deferred[&w - WinTable];
+  const app_record* a = app_at(static_cast<int16_t>(first), app_list);
+  for (int32_t row = first; row < last && a != nullptr; ++row, a = a->next_app) {
+    winkit::Cell* cells = winkit::CellAt(w, row);
+    if (d.multi) cells[kStarColumn] = winkit::MakeCell('*', d.attr);
+    winkit::Cell* name = cells + kNameColumn;
+    for (const char* p = a->name; *p != '\0'; ++p) {
+      *name++ = winkit::MakeCell(static_cast<uint8_t>(*p), d.attr);
+    }
+  }
+}
+
+// Defers the rows of the current window when writing them one by one
+// would store each name as a plain run on its own row and nothing else: a
+// hidden window whose rows have not been reached, that takes control
+// codes as characters, has no insert mode or margins, has a row for every
+// application and room for the longest name. True when it did; the
+// window's cursor is then where the writes would have left it.
+bool defer_rows() {
+  if (app_list == nullptr || WinCurrent == 0) return false;
+  WinRecord* w = winkit::OpenWindow(WinCurrent);
+  constexpr uint16_t kOwnRules = WIN_SHOWN | WIN_CONTROL | WIN_INSERT | WIN_MARGINS;
+  if (w == nullptr || w->contents == nullptr || (w->flags & kOwnRules) != 0) return false;
+  if (app_count > w->virt_rows || !winkit::RowsUntouched(*w, 0, app_count)) return false;
+  if (database_detail::longest_app_name() > static_cast<size_t>(w->virt_cols - 1 - kNameColumn)) {
+    return false;
+  }
+  const app_record* last = app_at(static_cast<int16_t>(app_count - 1), app_list);
+  if (last == nullptr) return false;
+  deferred[WinCurrent] = DeferredRows{w->attr_text, multi_select_mode != 0};
+  winkit::SetRowSource(*w, write_deferred_rows, app_count);
+  database_detail::rows_deferred = true;
+  w->cursor_row = app_count - 1;
+  w->cursor_col = static_cast<int16_t>(kNameColumn + std::strlen(last->name));
+  winkit::cursor_row = w->cursor_row;
+  winkit::cursor_col = w->cursor_col;
+  return true;
+}
+
 }  // namespace
 
+bool database_detail::rows_deferred = false;
+
+void database_detail::settle_deferred_rows() {
+  rows_deferred = false;
+  winkit::SettleRowSources();
+}
+
 void fill_application_rows() {
+  if (defer_rows()) {
+    winkit::PlaceCursor();
+    return;
+  }
   // Every row is written as PutsAt writes it; the hardware cursor is placed
   // once, at the end, where the last of them would have placed it.
   bool place = false;

@@ -101,7 +101,7 @@ void ForEachShownRow(WinRecord& w, Row row) {
   const int b = BorderWidth(w);
   const int rows = InnerRows(w);
   const int cols = InnerCols(w);
-  ReadyRows(w, w.view_row + rows);
+  ReadyRows(w, w.view_row, w.view_row + rows);
   // The columns of the inner rectangle that lie on the screen.
   const int first = std::max(0, -(w.left + b));
   const int last = std::min(cols, kScreenCols - (w.left + b));
@@ -251,7 +251,7 @@ void ShowCell(int win, int row, int col) {
   const int screen_row = w.top + b + row - w.view_row;
   const int screen_col = w.left + b + col - w.view_col;
   if (overlap_check != 0 && CellCovered(win, screen_row, screen_col)) return;
-  ReadyRows(w, row + 1);
+  ReadyRows(w, row, row + 1);
   const Cell cell = w.contents[row * w.virt_cols + col];
   CompositeAt(screen_row, screen_col) = cell;
   VideoWrite(screen_row, screen_col, &cell, 1);

@@ -53,7 +53,7 @@ void Redraw(EditRecord& ed) {
   const int rows = std::min(static_cast<int>(ed.height), static_cast<int>(w.virt_rows));
   const int cols = std::min(static_cast<int>(ed.width), static_cast<int>(w.virt_cols));
   int line = ed.top_offset;
-  ReadyRows(w, rows);
+  ReadyRows(w, 0, rows);
   for (int row = 0; row < rows; ++row) {
     line = RenderLine(ed, line, block_from, block_to);
     Cell* cells = CellAt(w, row);

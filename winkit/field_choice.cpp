@@ -87,7 +87,7 @@ void DrawList(ListView& v) {
   WinRecord& w = WinTable[v.win];
   w.view_row = static_cast<int32_t>(
       std::clamp(static_cast<int>(w.view_row), v.current - v.rows + 1, v.current));
-  ReadyRows(w, v.count);
+  ReadyRows(w, 0, v.count);
   for (int i = 0; i < v.count; ++i) {
     const int attr = i == v.current ? w.attr_edited : w.attr_text;
     const char* text = v.entries[i]->text;

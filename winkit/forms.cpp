@@ -197,7 +197,7 @@ void DrawField(FieldRecord& f, int attr) {
   const int count = std::min(static_cast<int>(f.shown_length), f.length - f.view);
   if (WinRecord* w = OpenWindow(f.window)) {
     if (f.row < 0 || f.row >= w->virt_rows) return;
-    ReadyRows(*w, f.row + 1);
+    ReadyRows(*w, f.row, f.row + 1);
     for (int i = 0; i < count; ++i) {
       const int col = f.col + i;
       if (col < 0 || col >= w->virt_cols) continue;

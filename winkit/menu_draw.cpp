@@ -26,7 +26,7 @@ int Border(const MenuRecord& menu) { return (menu.flags & MENU_NO_BORDER) != 0 ?
 void Put(const MenuRecord& menu, int row, int col, int ch, int attr) {
   WinRecord& w = WinTable[menu.win];
   if (row < 0 || row >= w.virt_rows || col < 0 || col >= w.virt_cols) return;
-  ReadyRows(w, row + 1);
+  ReadyRows(w, row, row + 1);
   w.contents[row * w.virt_cols + col] = MakeCell(ch, attr);
   ShowCell(menu.win, row, col);
 }
@@ -137,8 +137,8 @@ bool OpenMenuWindow(MenuRecord& menu, const MenuLayout& layout) {
   menu.window = &w;
   w.attr_blank = menu.attr_normal;
   w.attr_text = menu.attr_normal;
+  ReadyRows(w, 0, w.virt_rows);
   std::fill(w.contents, CellAt(w, w.virt_rows), MakeCell(' ', menu.attr_normal));
-  w.ready_rows = w.virt_rows;
   if (layout.b != 0) {
     DrawFrame(menu);
     DrawTitle(menu);

@@ -39,8 +39,8 @@ int16_t MessageBox(const char* title, const char* message) {
   w.attr_border = kRed + ClrBrown + ClrBright;
   w.attr_title = w.attr_border;
   w.attr_text = kRed + ClrWhite + ClrBright;
+  winkit::ReadyRows(w, 0, w.virt_rows);
   std::fill(w.contents, winkit::CellAt(w, w.virt_rows), winkit::MakeCell(w.fill, w.attr_blank));
-  w.ready_rows = w.virt_rows;
 
   const int width = right - left;
   if (message != nullptr) WinPutsAt(win, 0, (width - 2 - message_length) / 2 + 1, message);

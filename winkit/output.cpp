@@ -23,7 +23,7 @@ WinRecord* OutputTarget(int win) {
 Cell BlankCell(const WinRecord& w) { return MakeCell(w.fill, w.attr_blank); }
 
 Cell& ContentAt(WinRecord& w, int row, int col) {
-  ReadyRows(w, row + 1);
+  ReadyRows(w, row, row + 1);
   return w.contents[row * w.virt_cols + col];
 }
 
@@ -50,7 +50,7 @@ void NextRow(int win, WinRecord& w) {
     w.cursor_row = 0;
     return;
   }
-  ReadyRows(w, w.virt_rows);
+  ReadyRows(w, 0, w.virt_rows);
   std::copy(CellAt(w, 1), CellAt(w, w.virt_rows), w.contents);
   std::fill(CellAt(w, w.virt_rows - 1), CellAt(w, w.virt_rows), BlankCell(w));
   RefreshFrom(win, 0, 0);
@@ -72,7 +72,7 @@ void CarriageReturn(int win, WinRecord& w) {
     // The rows below move down one; the rest of the cursor's line goes to the
     // new row below (same columns) and is erased from the cursor's line.
     const int cols = w.virt_cols;
-    ReadyRows(w, w.virt_rows);
+    ReadyRows(w, 0, w.virt_rows);
     Cell* line = CellAt(w, row);
     Cell* next = line + cols;
     std::copy_backward(next, CellAt(w, w.virt_rows - 1), CellAt(w, w.virt_rows));
@@ -160,7 +160,7 @@ void StoreCharacter(int win, WinRecord& w, int code, int attr) {
   if ((w.flags & WIN_INSERT) != 0) {
     const int total = w.virt_rows * w.virt_cols;
     const int at = row * w.virt_cols + col;
-    ReadyRows(w, w.virt_rows);
+    ReadyRows(w, 0, w.virt_rows);
     std::copy_backward(w.contents + at, w.contents + total - 1, w.contents + total);
     ContentAt(w, row, col) = cell;
     RefreshFrom(win, row, col);
@@ -223,7 +223,7 @@ size_t PlainRun(const WinRecord& w, const char* text) {
 void StoreRun(int win, WinRecord& w, const char* text, size_t n, int attr) {
   const int row = w.cursor_row;
   const int col = w.cursor_col;
-  ReadyRows(w, row + 1);
+  ReadyRows(w, row, row + 1);
   Cell* cells = CellAt(w, row, col);
   for (size_t i = 0; i < n; ++i) cells[i] = MakeCell(static_cast<uint8_t>(text[i]), attr);
   if ((w.flags & WIN_SHOWN) != 0) {

@@ -55,10 +55,17 @@ struct WinRecord {
   int16_t view_col;        // first contents column shown
   winkit::Cell* contents;  // virt_rows x virt_cols cells
   int16_t left_margin, right_margin;
-  // Rows of the contents from this one on hold no cells yet: they are
-  // blank, and are filled when something first reaches them (ReadyRows),
-  // so that a long buffer costs nothing until it is used.
-  int32_t ready_rows;
+  // A long contents buffer holds no cells until something first reaches
+  // its rows (ReadyRows), so that it costs nothing until it is used: until
+  // then they are blank, or what the row source writes there. One flag per
+  // block of kReadyBlock rows; null when every row holds its cells (every
+  // short buffer, from the start).
+  uint8_t* ready_blocks;
+  // The row source: writes rows [first, last) of w, blank already and all
+  // below source_rows, as the writer that set it would have written them
+  // when it set it. Rows from source_rows on are only blank.
+  void (*row_source)(WinRecord& w, int32_t first, int32_t last);
+  int32_t source_rows;
 };
 
 inline constexpr int WIN_TABLE_SIZE = 52;
@@ -121,12 +128,24 @@ WinRecord* OpenWindow(int win);
 // Handle 0's record, full screen, made by ScreenInit.
 void PrepareRootWindow();
 
-// Makes the first rows rows of w's contents hold their cells (rows past
-// the end are ignored).
-void FillRows(WinRecord& w, int32_t rows);
-inline void ReadyRows(WinRecord& w, int32_t rows) {
-  if (rows > w.ready_rows) FillRows(w, rows);
+// Rows of a long contents buffer become ready this many at a time.
+inline constexpr int32_t kReadyBlock = 32;
+
+// Makes rows [first, last) of w's contents hold their cells (rows outside
+// the contents are ignored).
+void FillRows(WinRecord& w, int32_t first, int32_t last);
+inline void ReadyRows(WinRecord& w, int32_t first, int32_t last) {
+  if (w.ready_blocks != nullptr) FillRows(w, first, last);
 }
+// True when no row of [first, last) holds its cells yet: all of them are
+// blank, and a row source may take them.
+bool RowsUntouched(const WinRecord& w, int32_t first, int32_t last);
+// Rows [0, rows) of w, all untouched, are to be written by source when
+// something first reaches them.
+void SetRowSource(WinRecord& w, void (*source)(WinRecord&, int32_t, int32_t), int32_t rows);
+// Every open window's row source writes all its rows now and is dropped:
+// for a writer whose data is about to change.
+void SettleRowSources();
 
 // The contents cell at row, col (row may be virt_rows: the end).
 inline winkit::Cell* CellAt(const WinRecord& w, int32_t row, int col = 0) {

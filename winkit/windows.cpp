@@ -1,5 +1,7 @@
 // The window table: opening, showing, hiding, selecting, closing and
 // scrolling windows, and the cursor.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -42,19 +44,42 @@ void ZRemove(int win) {
 
 void ZAppend(int win) { z_order[shown_count++] = I16(win); }
 
-void FreeRecord(WinRecord& w) {
-  delete[] w.contents;
-  delete[] w.title;
-  w = WinRecord{};
-}
-
-// A window of more cells than this gets its blank rows when they are
-// first reached rather than when it opens (a pick list of a long list).
+// A window of more cells than this gets its rows when they are first
+// reached rather than when it opens (a pick list of a long list).
 constexpr size_t kLazyCells = 8192;
 
-void FillContents(WinRecord& w) {
-  w.ready_rows = 0;
-  FillRows(w, w.virt_rows);
+size_t ContentsBytes(const WinRecord& w) {
+  return static_cast<size_t>(w.virt_rows) * static_cast<size_t>(w.virt_cols) * sizeof(Cell);
+}
+
+// A long buffer is a mapping of its own in small pages, so that only the
+// pages of rows that are reached are ever touched: from the heap (large
+// pages) one row would bring in two megabytes.
+Cell* AllocateContents(size_t cells) {
+  if (cells <= kLazyCells) return new (std::nothrow) Cell[cells];
+  const size_t bytes = cells * sizeof(Cell);
+  void* map = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return nullptr;
+  // Advice only: where the host has no large pages it changes nothing.
+  ::madvise(map, bytes, MADV_NOHUGEPAGE);
+  return static_cast<Cell*>(map);
+}
+
+void FreeContents(WinRecord& w) {
+  if (w.ready_blocks != nullptr) {
+    ::munmap(w.contents, ContentsBytes(w));
+  } else {
+    delete[] w.contents;
+  }
+  delete[] w.ready_blocks;
+  w.contents = nullptr;
+  w.ready_blocks = nullptr;
+}
+
+void FreeRecord(WinRecord& w) {
+  FreeContents(w);
+  delete[] w.title;
+  w = WinRecord{};
 }
 
 }  // namespace
@@ -72,13 +97,52 @@ void FillCells(Cell* first, Cell* last, Cell cell) {
   std::memcpy(first, block, left * sizeof(Cell));
 }
 
+void FillContents(WinRecord& w) {
+  FillCells(CellAt(w, 0), CellAt(w, w.virt_rows), MakeCell(w.fill, w.attr_blank));
+}
+
 }  // namespace
 
-void FillRows(WinRecord& w, int32_t rows) {
-  rows = std::min(rows, w.virt_rows);
-  if (rows <= w.ready_rows || w.contents == nullptr) return;
-  FillCells(CellAt(w, w.ready_rows), CellAt(w, rows), MakeCell(w.fill, w.attr_blank));
-  w.ready_rows = rows;
+void FillRows(WinRecord& w, int32_t first, int32_t last) {
+  first = std::max(first, int32_t{0});
+  last = std::min(last, w.virt_rows);
+  if (first >= last || w.ready_blocks == nullptr) return;
+  for (int32_t block = first / kReadyBlock; block <= (last - 1) / kReadyBlock; ++block) {
+    if (w.ready_blocks[block] != 0) continue;
+    // Ready before the source writes: what it calls may reach these rows.
+    w.ready_blocks[block] = 1;
+    const int32_t from = block * kReadyBlock;
+    const int32_t to = std::min(from + kReadyBlock, w.virt_rows);
+    FillCells(CellAt(w, from), CellAt(w, to), MakeCell(w.fill, w.attr_blank));
+    if (w.row_source != nullptr && from < w.source_rows) {
+      w.row_source(w, from, std::min(to, w.source_rows));
+    }
+  }
+}
+
+bool RowsUntouched(const WinRecord& w, int32_t first, int32_t last) {
+  if (w.ready_blocks == nullptr) return false;
+  first = std::max(first, int32_t{0});
+  last = std::min(last, w.virt_rows);
+  for (int32_t block = first / kReadyBlock; first < last && block <= (last - 1) / kReadyBlock;
+       ++block) {
+    if (w.ready_blocks[block] != 0) return false;
+  }
+  return true;
+}
+
+void SetRowSource(WinRecord& w, void (*source)(WinRecord&, int32_t, int32_t), int32_t rows) {
+  w.row_source = source;
+  w.source_rows = std::min(rows, w.virt_rows);
+}
+
+void SettleRowSources() {
+  for (WinRecord& w : WinTable) {
+    if ((w.flags & WIN_OPEN) == 0 || w.row_source == nullptr) continue;
+    FillRows(w, 0, w.source_rows);
+    w.row_source = nullptr;
+    w.source_rows = 0;
+  }
 }
 
 WinRecord* OpenWindow(int win) {
@@ -89,9 +153,7 @@ WinRecord* OpenWindow(int win) {
 
 void PrepareRootWindow() {
   WinRecord& root = WinTable[0];
-  delete[] root.contents;
-  delete[] root.title;
-  root = WinRecord{};
+  FreeRecord(root);
   root.top = 0;
   root.left = 0;
   root.bottom = kScreenRows - 1;
@@ -233,25 +295,37 @@ int16_t WinOpen(int top, int left, int bottom, int right, const char* title, uns
   w.right_margin = I16(w.virt_cols - 1);
 
   const size_t cells = static_cast<size_t>(w.virt_rows) * static_cast<size_t>(w.virt_cols);
-  w.contents = new (std::nothrow) Cell[cells];
-  if (w.contents != nullptr && title != nullptr && title[0] != '\0') {
+  bool stored = true;
+  w.contents = AllocateContents(cells);
+  if (w.contents == nullptr) {
+    stored = false;
+  } else if (cells > kLazyCells) {
+    const auto blocks = static_cast<size_t>((w.virt_rows + kReadyBlock - 1) / kReadyBlock);
+    w.ready_blocks = new (std::nothrow) uint8_t[blocks]();
+    if (w.ready_blocks == nullptr) {
+      ::munmap(w.contents, cells * sizeof(Cell));
+      w.contents = nullptr;
+      stored = false;
+    }
+  }
+  if (stored && title != nullptr && title[0] != '\0') {
     const size_t length = std::strlen(title);
     w.title = new (std::nothrow) char[length + 1];
     if (w.title != nullptr) {
       std::memcpy(w.title, title, length + 1);
     } else {
-      delete[] w.contents;
-      w.contents = nullptr;
+      FreeContents(w);
+      stored = false;
     }
   }
-  if (w.contents == nullptr) {
+  if (!stored) {
     w = WinRecord{};
     KitErrno = KIT_OUT_OF_MEMORY;
     return -1;
   }
 
   w.flags |= WIN_OPEN;
-  if (cells <= kLazyCells) FillContents(w);
+  if (w.ready_blocks == nullptr) FillContents(w);
   WinCurrent = I16(handle);
   cursor_row = 0;
   cursor_col = 0;

@@ -76,36 +76,69 @@ TEST(PickList, KeysOnAShortList) {
 }
 
 // The rows are written as PutsAt writes them, in shown and hidden pick
-// lists, with and without multi-select: the same screen, contents, window
-// cursor and hardware cursor as one PutsAt per text.
+// lists, short and long, with and without multi-select: the same screen,
+// contents, window cursor and hardware cursor as one PutsAt per text. A
+// long list in a hidden window gets its rows only when they are reached:
+// they are still what PutsAt would have written when the rows were filled,
+// also where the list changes before they are shown, and wherever a name
+// would not be a plain run on its own row the rows are written at once.
 TEST(PickList, FilledRowsAreWhatPutsAtWrites) {
+  enum class Then { kNothing, kRemove, kInsert, kShowEnd };
   struct Case {
     const char* name;
     unsigned flags;
     int16_t multi;
+    int count;
+    const char* odd_name = nullptr;  // the name of the application at row 7
+    bool touch_first = false;        // a row of the window written before the fill
+    Then then = Then::kNothing;
+    bool deferred = false;  // the rows wait until they are reached
   };
+  constexpr unsigned kList = WIN_BORDER | WIN_CURSOR;
   const Case cases[] = {
-      {"hidden", WIN_BORDER | WIN_CURSOR, 0},
-      {"shown with the cursor", WIN_BORDER | WIN_CURSOR | WIN_SHOWN, 0},
-      {"shown, multi-select", WIN_BORDER | WIN_CURSOR | WIN_SHOWN, 1},
-      {"shown without the cursor flag", WIN_BORDER | WIN_SHOWN, 1},
+      {"short, hidden", kList, 0, 30},
+      {"short, shown with the cursor", kList | WIN_SHOWN, 0, 30},
+      {"short, shown, multi-select", kList | WIN_SHOWN, 1, 30},
+      {"short, shown without the cursor flag", WIN_BORDER | WIN_SHOWN, 1, 30},
+      {"long, hidden", kList, 0, 400, nullptr, false, Then::kNothing, true},
+      {"long, hidden, multi-select", kList, 1, 400, nullptr, false, Then::kNothing, true},
+      {"long, hidden, then shown at its end", kList, 1, 400, nullptr, false, Then::kShowEnd, true},
+      {"long, hidden, then one removed", kList, 0, 400, nullptr, false, Then::kRemove, true},
+      {"long, hidden, then one inserted", kList, 0, 400, nullptr, false, Then::kInsert, true},
+      {"long, shown", kList | WIN_SHOWN, 0, 400},
+      {"long, hidden, a name wider than the row", kList, 0, 400,
+       "A name that runs on past the right edge of the pick list window"},
+      {"long, hidden, a name exactly as wide as the row", kList, 0, 400,
+       " fills the row to its end.", false, Then::kShowEnd, true},
+      {"long, hidden, a name one wider than the row", kList, 0, 400, " fills the row to its end..",
+       false, Then::kShowEnd},
+      {"long, control codes as commands", kList | WIN_CONTROL, 0, 400, "Two\nlines"},
+      {"long, control codes as characters", kList, 0, 400, "Two\nlines", false, Then::kShowEnd,
+       true},
+      {"long, a row written before", kList, 0, 400, nullptr, true},
   };
   struct Result {
     kit_test::Screen screen;
     std::vector<winkit::Cell> contents;
     int cursor_row = -1, cursor_col = -1;
+    int screen_cursor_row = -1, screen_cursor_col = -1;
+    bool deferred = false;
   };
   const auto run = [](const Case& c, bool by_puts_at) {
     Result r;
     r.screen = kit_test::RunKit([&] {
       clear_app_list();
       app_count = 0;
-      for (int i = 0; i < 30; ++i) {
-        insert_app(testing_db::make_app(("Application " + std::to_string(100 + i)).c_str()));
+      for (int i = 0; i < c.count; ++i) {
+        const std::string name = c.odd_name != nullptr && i == 7
+                                     ? "Application " + std::to_string(100 + i) + c.odd_name
+                                     : "Application " + std::to_string(100 + i);
+        insert_app(testing_db::make_app(name.c_str()));
       }
       multi_select_mode = c.multi;
       const int16_t w = WinOpen(2, 12, 20, 55, " Choose an Application to run ", c.flags,
                                 app_count + 4, 47, 2, ' ');
+      if (c.touch_first) WinPutsAt(w, 300, 0, "before");
       if (by_puts_at) {
         int row = 0;
         for (const app_record* a = app_list; a != nullptr; a = a->next_app, ++row) {
@@ -115,10 +148,28 @@ TEST(PickList, FilledRowsAreWhatPutsAtWrites) {
       } else {
         fill_application_rows();
       }
-      const WinRecord& rec = WinTable[w];
-      r.contents.assign(rec.contents, rec.contents + rec.virt_rows * rec.virt_cols);
+      WinRecord& rec = WinTable[w];
+      r.deferred = rec.row_source != nullptr;
       r.cursor_row = rec.cursor_row;
       r.cursor_col = rec.cursor_col;
+      r.screen_cursor_row = winkit::cursor_row;
+      r.screen_cursor_col = winkit::cursor_col;
+      switch (c.then) {
+        case Then::kNothing:
+          break;
+        case Then::kRemove:
+          remove_app(app_at(3, app_list));
+          break;
+        case Then::kInsert:
+          insert_app(testing_db::make_app("A first application"));
+          break;
+        case Then::kShowEnd:
+          rec.view_row = app_count - 10;
+          WinShow(w);
+          break;
+      }
+      winkit::ReadyRows(rec, 0, rec.virt_rows);
+      r.contents.assign(rec.contents, rec.contents + rec.virt_rows * rec.virt_cols);
       multi_select_mode = 0;
     });
     testing_db::free_whole_list();
@@ -128,10 +179,13 @@ TEST(PickList, FilledRowsAreWhatPutsAtWrites) {
     SCOPED_TRACE(c.name);
     const Result filled = run(c, false);
     const Result expected = run(c, true);
+    EXPECT_EQ(filled.deferred, c.deferred);
     EXPECT_EQ(filled.screen, expected.screen) << filled.screen << expected.screen;
     EXPECT_EQ(filled.contents, expected.contents);
     EXPECT_EQ(filled.cursor_row, expected.cursor_row);
     EXPECT_EQ(filled.cursor_col, expected.cursor_col);
+    EXPECT_EQ(filled.screen_cursor_row, expected.screen_cursor_row);
+    EXPECT_EQ(filled.screen_cursor_col, expected.screen_cursor_col);
   }
 }
 

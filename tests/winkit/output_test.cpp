@@ -412,7 +412,7 @@ TEST(Output, TextInOneGoEqualsTextCodeByCode) {
       } else {
         winkit::WinWriteText(w, c.text, AttrDefault);
       }
-      winkit::ReadyRows(rec, rec.virt_rows);
+      winkit::ReadyRows(rec, 0, rec.virt_rows);
       r.contents.assign(rec.contents, rec.contents + rec.virt_rows * rec.virt_cols);
       r.cursor_row = rec.cursor_row;
       r.cursor_col = rec.cursor_col;
