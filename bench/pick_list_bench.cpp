@@ -232,6 +232,10 @@ int main() {
   const double end = Median(times("end"));
   std::printf("  Down at the top: %.1f us, Down near the end: %.1f us, End: %.1f us (medians)\n",
               top, near_end, end);
+  // The rows of a long list are made when they are first reached: the
+  // first End makes the last page's rows.
+  std::printf("  the first End, which makes the rows of its page (no target): %.1f us\n",
+              times("end").front());
   targets.RatioAtMost("Down near the end (us)", near_end, top, 2);
   targets.RatioAtMost("End (us)", end, top, 2);
   // End and Page Down both bring a new page into the window: the same
