@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "database/app_list.h"
+#include "database/db_internal.h"
 #include "platform/crt.h"
 #include "platform/program_state.h"
 #include "tests/support/app_maker.h"
@@ -166,6 +168,61 @@ TEST_F(AppListTest, AppAtFromTheHeadAgreesWithTheListItself) {
   app_list = saved_head;
   app_count = saved_count;
   check_every_row();
+}
+
+// A list whose records came in name order, as a loaded file's do, and
+// was then changed in the middle: removals, insertions (ties among them),
+// records gathered out of order and put in at once. The list stays in
+// name order with ties in arrival order, and every row found from the head
+// is the list's own.
+TEST_F(AppListTest, AListLoadedInNameOrderStaysRightWhenChangedInTheMiddle) {
+  std::vector<app_record*> arrival;
+  const auto add = [&arrival](const std::string& name) {
+    arrival.push_back(make_app(name));
+    insert_app(arrival.back());
+  };
+  const auto check = [&arrival](int expected_count) {
+    ASSERT_EQ(app_count, expected_count);
+    int16_t row = 0;
+    for (app_record* p = app_list; p != nullptr; p = p->next_app, ++row) {
+      ASSERT_EQ(app_at(row, app_list), p) << row;
+      if (p->next_app == nullptr) continue;
+      ASSERT_EQ(compare_app_names(p->next_app->name, p->name), 1) << p->name;
+      if (std::string(p->name) == p->next_app->name) {
+        ASSERT_LT(std::find(arrival.begin(), arrival.end(), p),
+                  std::find(arrival.begin(), arrival.end(), p->next_app))
+            << p->name;
+      }
+    }
+    ASSERT_EQ(row, expected_count);
+  };
+  char name[16];
+  for (int i = 0; i < 600; ++i) {
+    std::snprintf(name, sizeof name, "App %04d", i);
+    add(name);
+  }
+  check(600);
+  // A released record's storage may come back for a later one: it leaves
+  // the arrival order.
+  const auto remove = [&arrival](int row) {
+    app_record* r = app_at(static_cast<int16_t>(row), app_list);
+    std::replace(arrival.begin(), arrival.end(), r, static_cast<app_record*>(nullptr));
+    remove_app(r);
+  };
+  remove(300);
+  remove(0);
+  remove(app_count - 1);
+  check(597);
+  for (const char* n : {"App 0150x", "App 0150", "A first one", "App 0420", "Zed"}) add(n);
+  check(602);
+  // The loader's way: held back from the first one out of order on.
+  for (const char* n : {"Zz", "App 0007y", "App 0420", "App 0001"}) {
+    arrival.push_back(make_app(n));
+    database_detail::gather_app(arrival.back(), std::strlen(n));
+  }
+  database_detail::insert_gathered_apps();
+  check(606);
+  EXPECT_STREQ(app_at(static_cast<int16_t>(app_count - 1), app_list)->name, "Zz");
 }
 
 TEST_F(AppListTest, RemoveUnlinksAndCounts) {
