@@ -77,9 +77,8 @@ bool defer_rows() {
   constexpr uint16_t kOwnRules = WIN_SHOWN | WIN_CONTROL | WIN_INSERT | WIN_MARGINS;
   if (w == nullptr || w->contents == nullptr || (w->flags & kOwnRules) != 0) return false;
   if (app_count > w->virt_rows || !winkit::RowsUntouched(*w, 0, app_count)) return false;
-  if (database_detail::longest_app_name() > static_cast<size_t>(w->virt_cols - 1 - kNameColumn)) {
-    return false;
-  }
+  const int room = w->virt_cols - 1 - kNameColumn;
+  if (room < 0 || database_detail::longest_app_name() > static_cast<size_t>(room)) return false;
   const app_record* last = app_at(static_cast<int16_t>(app_count - 1), app_list);
   if (last == nullptr) return false;
   deferred[WinCurrent] = DeferredRows{w->attr_text, multi_select_mode != 0};

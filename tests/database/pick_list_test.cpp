@@ -93,6 +93,7 @@ TEST(PickList, FilledRowsAreWhatPutsAtWrites) {
     bool touch_first = false;        // a row of the window written before the fill
     Then then = Then::kNothing;
     bool deferred = false;  // the rows wait until they are reached
+    int right = 55;         // the window's right column
   };
   constexpr unsigned kList = WIN_BORDER | WIN_CURSOR;
   const Case cases[] = {
@@ -116,6 +117,8 @@ TEST(PickList, FilledRowsAreWhatPutsAtWrites) {
       {"long, control codes as characters", kList, 0, 400, "Two\nlines", false, Then::kShowEnd,
        true},
       {"long, a row written before", kList, 0, 400, nullptr, true},
+      {"long, too narrow for the name column", kList, 1, 3000, nullptr, false, Then::kShowEnd,
+       false, 17},
   };
   struct Result {
     kit_test::Screen screen;
@@ -136,8 +139,8 @@ TEST(PickList, FilledRowsAreWhatPutsAtWrites) {
         insert_app(testing_db::make_app(name.c_str()));
       }
       multi_select_mode = c.multi;
-      const int16_t w = WinOpen(2, 12, 20, 55, " Choose an Application to run ", c.flags,
-                                app_count + 4, 47, 2, ' ');
+      const int16_t w = WinOpen(2, 12, 20, c.right, " Choose an Application to run ", c.flags,
+                                app_count + 4, c.right == 55 ? 47 : 0, 2, ' ');
       if (c.touch_first) WinPutsAt(w, 300, 0, "before");
       if (by_puts_at) {
         int row = 0;
