@@ -20,7 +20,10 @@
 // offered for 2 MiB pages as the program's heap is, timed from the fork
 // to its exit. On a host whose fresh pages are dear (a virtual machine
 // that hands memory back and takes it again on first touch) it is most
-// of what the first frame costs beyond the floor.
+// of what the first frame costs beyond the floor. And so is the parse
+// floor itself in a new process (parse_floor_once: the heap set up as the
+// program sets it up, the file parsed once, the end), timed from the fork
+// to its exit, beside the headless run that also ends there.
 
 #include <benchmark/benchmark.h>
 
@@ -279,6 +282,25 @@ void BM_ParseFloor(benchmark::State& state) {
   }
 }
 
+void BM_ParseFloorInANewProcess(benchmark::State& state) {
+  prepare();
+  const std::string file = (g_demo / "c" / "APPLFILE.DAT").string();
+  for (auto _ : state) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl(APPMGR_PARSE_FLOOR_ONCE, APPMGR_PARSE_FLOOR_ONCE, file.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the parse in a new process failed");
+      break;
+    }
+  }
+}
+
 BENCHMARK(BM_AppmenuFirstFrameOnTerminal)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -298,6 +320,12 @@ BENCHMARK(BM_FreshMemoryOfThePeak)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParseFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseFloorInANewProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -323,6 +351,13 @@ int main(int argc, char** argv) {
         "  a new process touching the program's peak memory, %.1f MiB, fresh (ms): %.3f, "
         "%.2f of the floor (no target)\n",
         static_cast<double>(g_peak_kib) / 1024, fresh, fresh / floor);
+  }
+  const double fresh_floor = reporter.time("BM_ParseFloorInANewProcess");
+  if (fresh_floor > 0 && whole > 0) {
+    std::printf(
+        "  the parse floor in a new process, fork to exit (ms): %.3f; the headless run is "
+        "%.2f of it (no target)\n",
+        fresh_floor, whole / fresh_floor);
   }
   if (!g_demo.empty()) fs::remove_all(g_demo);
   return targets.status();
