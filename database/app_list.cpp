@@ -38,15 +38,14 @@ struct IndexKey {
   static constexpr size_t kWords = 4;
   static constexpr size_t kPrefix = kWords * 8;
   uint64_t prefix[kWords];
-  size_t length;
   app_record* record;
 
-  IndexKey(app_record* r, size_t name_length) : length(name_length), record(r) {
+  IndexKey(app_record* r, size_t name_length) : record(r) {
     // Bytes past the name are 7Fh before the turn, FFh after: only a
-    // folded 7Fh ties with them, and the length settles such ties.
+    // folded 7Fh ties with them, and the names themselves settle such ties.
     uint8_t bytes[kPrefix];
     std::memset(bytes, 0x7F, sizeof bytes);
-    std::memcpy(bytes, r->name, length < kPrefix ? length : kPrefix);
+    std::memcpy(bytes, r->name, name_length < kPrefix ? name_length : kPrefix);
     static_assert(std::endian::native == std::endian::little);
     constexpr uint64_t kOnes = 0x0101010101010101ULL;
     constexpr uint64_t kHigh = 0x8080808080808080ULL;
@@ -70,7 +69,8 @@ inline bool sorts_before(const IndexKey& a, const IndexKey& b) {
   for (size_t w = 0; w < IndexKey::kWords; ++w) {
     if (a.prefix[w] != b.prefix[w]) return a.prefix[w] < b.prefix[w];
   }
-  if (a.length <= IndexKey::kPrefix && b.length <= IndexKey::kPrefix) return a.length > b.length;
+  // Equal over 32 bytes: equal names, names that hold 7Fh, or names that
+  // agree over 32 characters. The names decide.
   return compare_app_names(a.record->name, b.record->name) == 0;
 }
 
@@ -86,7 +86,11 @@ class ListIndex {
     lasts_.clear();
     longest_ = 0;
     starts_valid_ = false;
-    for (app_record* p = app_list; p != nullptr; p = p->next_app) Append(IndexKey(p));
+    for (app_record* p = app_list; p != nullptr; p = p->next_app) {
+      const size_t length = std::strlen(p->name);
+      Note(length);
+      Append(IndexKey(p, length));
+    }
     valid_ = true;
     Mark();
   }
@@ -96,7 +100,10 @@ class ListIndex {
     const IndexKey key(r, name_length);
     // Records arriving in name order (a file written by this program) go
     // to the end without a search.
-    if (AppendIfLast(key)) return;
+    if (AppendIfLast(key)) {
+      Note(name_length);
+      return;
+    }
     // The first chunk whose last entry sorts after r holds the place.
     const size_t c = static_cast<size_t>(
         std::upper_bound(lasts_.begin(), lasts_.end(), key, kBefore) - lasts_.begin());
@@ -113,7 +120,7 @@ class ListIndex {
     if (before != nullptr) __builtin_prefetch(&before->next_app, 1);
     chunk.insert(at, key);
     starts_valid_ = false;
-    longest_ = std::max(longest_, key.length);
+    Note(name_length);
     Link(r, before);
     if (chunk.size() > kChunkMax) Split(c);
   }
@@ -243,8 +250,10 @@ class ListIndex {
     return known ? r : nullptr;
   }
 
-  // The longest name's length, or more (see longest_app_name).
+  // The longest name's length, or more (see longest_app_name), and a
+  // name of length that has come into the list.
   size_t Longest() const { return longest_; }
+  void Note(size_t length) { longest_ = std::max(longest_, length); }
 
   // Called after the list operations changed the head or the count.
   void Mark() {
@@ -273,7 +282,6 @@ class ListIndex {
 
   void Append(const IndexKey& key) {
     starts_valid_ = false;
-    longest_ = std::max(longest_, key.length);
     if (chunks_.empty() || chunks_.back().size() >= kChunkMax) {
       chunks_.emplace_back();
       chunks_.back().reserve(kChunkMax + 1);
@@ -318,6 +326,9 @@ std::vector<IndexKey>& Gathered() {
   return gathered;
 }
 
+// The longest name among the records gathered.
+size_t gathered_longest = 0;
+
 // Every list operation first puts gathered records in: the list is then
 // the one that inserting them one at a time would have made.
 void insert_gathered() {
@@ -355,11 +366,13 @@ void database_detail::gather_app(app_record* r, size_t name_length) {
   before_list_change();
   const IndexKey key(r, name_length);
   if (Gathered().empty() && Index().AppendIfLast(key)) {
+    Index().Note(name_length);
     ++app_count;
     Index().Mark();
     return;
   }
   Gathered().push_back(key);
+  gathered_longest = std::max(gathered_longest, name_length);
 }
 
 void database_detail::insert_gathered_apps() {
@@ -368,6 +381,8 @@ void database_detail::insert_gathered_apps() {
   if (keys.empty()) return;
   before_list_change();
   Index().InsertAll(keys);
+  Index().Note(gathered_longest);
+  gathered_longest = 0;
   app_count = static_cast<int16_t>(app_count + static_cast<int>(keys.size()));
   Index().Mark();
 }
