@@ -29,8 +29,9 @@ int8_t fold(char c) {
 // turned so that an unsigned comparison orders it as a signed one does,
 // packed big-end first into words: names of up to 32 characters (every
 // name the editor makes) are ordered by comparing a few integers, without
-// touching the record; only longer names that agree over 32 characters
-// compare the names themselves. The entries are kept in sorted chunks of
+// touching the record; only keys that are equal (equal names, names that
+// hold 7Fh, longer names that agree over 32 characters) compare the names
+// themselves. The entries are kept in sorted chunks of
 // bounded size, found by a binary search over the chunks' last entries:
 // contiguous storage that a search walks without chasing pointers across
 // the heap.
