@@ -66,8 +66,8 @@ Cell* AllocateContents(size_t cells) {
 }
 
 void FreeContents(WinRecord& w) {
-  if (w.ready_blocks != nullptr) {
-    ::munmap(w.contents, ContentsBytes(w));
+  if (ContentsBytes(w) > kLazyCells * sizeof(Cell)) {
+    if (w.contents != nullptr) ::munmap(w.contents, ContentsBytes(w));
   } else {
     delete[] w.contents;
   }
@@ -295,30 +295,21 @@ int16_t WinOpen(int top, int left, int bottom, int right, const char* title, uns
   w.right_margin = I16(w.virt_cols - 1);
 
   const size_t cells = static_cast<size_t>(w.virt_rows) * static_cast<size_t>(w.virt_cols);
-  bool stored = true;
   w.contents = AllocateContents(cells);
-  if (w.contents == nullptr) {
-    stored = false;
-  } else if (cells > kLazyCells) {
+  bool stored = w.contents != nullptr;
+  if (stored && cells > kLazyCells) {
     const auto blocks = static_cast<size_t>((w.virt_rows + kReadyBlock - 1) / kReadyBlock);
     w.ready_blocks = new (std::nothrow) uint8_t[blocks]();
-    if (w.ready_blocks == nullptr) {
-      ::munmap(w.contents, cells * sizeof(Cell));
-      w.contents = nullptr;
-      stored = false;
-    }
+    stored = w.ready_blocks != nullptr;
   }
   if (stored && title != nullptr && title[0] != '\0') {
     const size_t length = std::strlen(title);
     w.title = new (std::nothrow) char[length + 1];
-    if (w.title != nullptr) {
-      std::memcpy(w.title, title, length + 1);
-    } else {
-      FreeContents(w);
-      stored = false;
-    }
+    stored = w.title != nullptr;
+    if (stored) std::memcpy(w.title, title, length + 1);
   }
   if (!stored) {
+    FreeContents(w);
     w = WinRecord{};
     KitErrno = KIT_OUT_OF_MEMORY;
     return -1;
