@@ -99,12 +99,11 @@ class ListIndex {
   // Links r into the list behind every record that does not sort after it.
   void Insert(app_record* r, size_t name_length) {
     const IndexKey key(r, name_length);
+    Sync();
+    Note(name_length);
     // Records arriving in name order (a file written by this program) go
     // to the end without a search.
-    if (AppendIfLast(key)) {
-      Note(name_length);
-      return;
-    }
+    if (AppendIfLast(key)) return;
     // The first chunk whose last entry sorts after r holds the place.
     const size_t c = static_cast<size_t>(
         std::upper_bound(lasts_.begin(), lasts_.end(), key, kBefore) - lasts_.begin());
@@ -121,7 +120,6 @@ class ListIndex {
     if (before != nullptr) __builtin_prefetch(&before->next_app, 1);
     chunk.insert(at, key);
     starts_valid_ = false;
-    Note(name_length);
     Link(r, before);
     if (chunk.size() > kChunkMax) Split(c);
   }
