@@ -241,6 +241,19 @@ void BM_AppmenuHeadlessWholeRun(benchmark::State& state) {
   state.counters["applications"] = kApplications;
 }
 
+// Runs child in a new process; true when it ended with status 0.
+template <class Child>
+bool ChildSucceeds(Child child) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    child();
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void BM_FreshMemoryOfThePeak(benchmark::State& state) {
   if (g_peak_kib <= 0) {
     state.SkipWithError("no peak memory measured");
@@ -249,8 +262,7 @@ void BM_FreshMemoryOfThePeak(benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(g_peak_kib) * 1024;
   constexpr size_t kHugePage = size_t{2} << 20;
   for (auto _ : state) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const bool touched = ChildSucceeds([bytes] {
       void* map = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (map == MAP_FAILED) ::_exit(1);
@@ -259,10 +271,8 @@ void BM_FreshMemoryOfThePeak(benchmark::State& state) {
       ::madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
       for (size_t off = 0; off < bytes; off += 4096) p[off] = 1;
       ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    });
+    if (!touched) {
       state.SkipWithError("the child could not map its memory");
       break;
     }
@@ -286,15 +296,11 @@ void BM_ParseFloorInANewProcess(benchmark::State& state) {
   prepare();
   const std::string file = (g_demo / "c" / "APPLFILE.DAT").string();
   for (auto _ : state) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const bool parsed = ChildSucceeds([&file] {
       ::execl(APPMGR_PARSE_FLOOR_ONCE, APPMGR_PARSE_FLOOR_ONCE, file.c_str(),
               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    });
+    if (!parsed) {
       state.SkipWithError("the parse in a new process failed");
       break;
     }
