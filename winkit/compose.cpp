@@ -82,6 +82,31 @@ int NextDifferent(const Cell* a, const Cell* b, int from, int n) {
   return from;
 }
 
+// run(first, count) for each run of cells where now differs from was,
+// first to last; run may make was what now holds there.
+template <class Run>
+void ForEachChangedRun(const Cell* now, const Cell* was, int n, Run run) {
+  if (std::memcmp(now, was, sizeof(Cell) * static_cast<size_t>(n)) == 0) return;
+  int at = 0;
+  while ((at = NextDifferent(now, was, at, n)) < n) {
+    const int start = at;
+    while (at < n && now[at] != was[at]) ++at;
+    run(start, at - start);
+  }
+}
+
+// True when a shown window above win in the z-order satisfies reaches.
+template <class Reaches>
+bool AnyShownAbove(int win, Reaches reaches) {
+  int i = 0;
+  while (i < shown_count && z_order[i] != win) ++i;
+  for (++i; i < shown_count; ++i) {
+    const WinRecord& above = WinTable[z_order[i]];
+    if ((above.flags & WIN_SHOWN) != 0 && reaches(above)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ClampView(WinRecord& w) {
@@ -149,30 +174,20 @@ namespace {
 // window above it in the z-order reaches into it.
 bool OnTop(const WinRecord& w) {
   const auto win = static_cast<int16_t>(&w - WinTable);
-  int i = 0;
-  while (i < shown_count && z_order[i] != win) ++i;
-  if (i == shown_count) return false;
-  for (++i; i < shown_count; ++i) {
-    const WinRecord& above = WinTable[z_order[i]];
-    if ((above.flags & WIN_SHOWN) != 0 && above.top <= w.bottom && above.bottom >= w.top &&
-        above.left <= w.right && above.right >= w.left) {
-      return false;
-    }
-  }
-  return true;
+  if (std::find(z_order, z_order + shown_count, win) == z_order + shown_count) return false;
+  return !AnyShownAbove(win, [&w](const WinRecord& above) {
+    return above.top <= w.bottom && above.bottom >= w.top && above.left <= w.right &&
+           above.right >= w.left;
+  });
 }
 
 // Copies the runs of now that differ from shown into shown and video
 // memory, at screen row, from column col on.
 void WriteChanged(int row, int col, const Cell* now, Cell* shown, int n) {
-  if (std::memcmp(now, shown, sizeof(Cell) * static_cast<size_t>(n)) == 0) return;
-  int at = 0;
-  while ((at = NextDifferent(now, shown, at, n)) < n) {
-    const int start = at;
-    while (at < n && now[at] != shown[at]) ++at;
-    std::memcpy(shown + start, now + start, sizeof(Cell) * static_cast<size_t>(at - start));
-    VideoWrite(row, col + start, shown + start, at - start);
-  }
+  ForEachChangedRun(now, shown, n, [&](int start, int count) {
+    std::memcpy(shown + start, now + start, sizeof(Cell) * static_cast<size_t>(count));
+    VideoWrite(row, col + start, shown + start, count);
+  });
 }
 
 }  // namespace
@@ -208,13 +223,9 @@ void RecomposeAndBlit(WinRecord& w) {
   for (int row = top; row <= bottom; ++row) {
     const Cell* was = &before[row * kScreenCols + left];
     const Cell* now = &CompositeAt(row, left);
-    if (std::memcmp(now, was, sizeof(Cell) * static_cast<size_t>(width)) == 0) continue;
-    int col = 0;
-    while ((col = NextDifferent(now, was, col, width)) < width) {
-      const int start = col;
-      while (col < width && now[col] != was[col]) ++col;
-      VideoWrite(row, left + start, now + start, col - start);
-    }
+    ForEachChangedRun(now, was, width, [&](int start, int count) {
+      VideoWrite(row, left + start, now + start, count);
+    });
   }
 }
 
@@ -230,16 +241,9 @@ void RestoreRect(int top, int left, int bottom, int right) {
 }
 
 bool CellCovered(int win, int row, int col) {
-  int i = 0;
-  while (i < shown_count && z_order[i] != win) ++i;
-  for (++i; i < shown_count; ++i) {
-    const WinRecord& above = WinTable[z_order[i]];
-    if ((above.flags & WIN_SHOWN) != 0 && row >= above.top && row <= above.bottom &&
-        col >= above.left && col <= above.right) {
-      return true;
-    }
-  }
-  return false;
+  return AnyShownAbove(win, [row, col](const WinRecord& above) {
+    return row >= above.top && row <= above.bottom && col >= above.left && col <= above.right;
+  });
 }
 
 void ShowCell(int win, int row, int col) {
